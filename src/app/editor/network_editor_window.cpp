@@ -1,5 +1,6 @@
 #include "app/editor/network_editor_window.h"
 
+#include "app/check/network_check_window.h"
 #include "app/editor/editor_icons.h"
 #include "app/editor/editor_views.h"
 #include "app/editor/eds_checker_run.h"
@@ -9,6 +10,7 @@
 #include "app/shell/messages.h"
 #include "app/shell/remembered.h"
 
+#include "core/check/network_check.h"
 #include "core/eds/eds_library.h"
 #include "core/model/numbers.h"
 #include "core/output/build.h"
@@ -966,12 +968,16 @@ void NetworkEditorWindow::build() {
         return;
     }
     fillUploadRecord();
-    QString text = m_context.tr(tk::kFileVariabiliCreato);
+    // The files are written either way; the check says whether the controller can run them.
+    const check::CheckResult checked = check::checkNetwork(m_session->network());
+    QString text = m_context.tr(tk::kFileVariabiliCreato) + "\n\n" +
+                   NetworkCheckWindow::summaryText(m_context, checked);
     if (!report.warnings.empty()) {
         text += "\n\n" + diagnosticLines(report.warnings);
     }
-    m_context.dialogs().message(this, Dialogs::Icon::Information, m_context.tr(tk::kKovaBusmason),
-                                text);
+    m_context.dialogs().message(
+        this, checked.hasErrors() ? Dialogs::Icon::Warning : Dialogs::Icon::Information,
+        m_context.tr(tk::kKovaBusmason), text);
 }
 
 void NetworkEditorWindow::transfer() {

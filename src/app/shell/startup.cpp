@@ -1,5 +1,6 @@
 #include "app/shell/startup.h"
 
+#include "app/check/network_check_window.h"
 #include "app/coupler/coupler_window.h"
 #include "app/coupler/terminal_settings_window.h"
 #include "app/editor/network_editor_window.h"
@@ -47,11 +48,13 @@ void createWindowsBeforeOptions(AppContext& context, StartWindow& start, RoomWin
 }
 
 /// After the options window: the coupler configuration window (the coupler seam; it is given
-/// the terminal I/O settings window) and the transfer window (the transfer seam).
+/// the terminal I/O settings window), the transfer window (the transfer seam) and the network
+/// check window (the check seam).
 void createWindowsAfterOptions(AppContext& context, StartWindow& start, RoomWindows& rooms) {
     context.windows().coupler =
         &createRoomWindow<CouplerWindow>(rooms, context, *rooms.terminalSettings, &start);
     context.windows().transfer = &createRoomWindow<TransferWindow>(rooms, context, &start);
+    context.windows().check = &createRoomWindow<NetworkCheckWindow>(rooms, context, &start);
 }
 
 std::unique_ptr<AppContext> makeContext(SettingsStore& settings, Dialogs& dialogs,

@@ -44,8 +44,14 @@ inline constexpr std::string_view kCancellareEdsQuery = "<CANCELLARE EDS?>";
 inline constexpr std::string_view kCancellareNodoQuery = "<CANCELLARE NODO?>";
 /// Question before a terminal is deleted; shown followed by "?".
 inline constexpr std::string_view kCancellareTerm = "<CANCELLARE TERM>";
+/// Network check window: the bus load cannot be worked out.
+inline constexpr std::string_view kCaricoBusIgnoto = "<CARICO BUS IGNOTO>";
+/// Network check window: the bus load line (%1 percent, %2 synchronous PDOs, %3 guarded nodes).
+inline constexpr std::string_view kCaricoBus = "<CARICO BUS>";
 /// Dialog button that closes the window.
 inline constexpr std::string_view kChiudi = "<CHIUDI>";
+/// Network check window: the code column.
+inline constexpr std::string_view kCodice = "<CODICE>";
 /// Network editor: caption of the network page.
 inline constexpr std::string_view kConfiguraCan = "<CONFIGURA CAN>";
 /// Pop-up items that configure a coupler or a terminal.
@@ -101,6 +107,8 @@ inline constexpr std::string_view kFileNonAperto = "<FILE NON APERTO>";
 inline constexpr std::string_view kFileVariabiliCreato = "<FILE VARIABILI CREATO>";
 /// The File menus.
 inline constexpr std::string_view kFile = "<FILE>";
+/// Network check window: the severity column.
+inline constexpr std::string_view kGravita = "<GRAVITA>";
 /// Import an EDS file into the library.
 inline constexpr std::string_view kImportaEds = "<IMPORTA EDS>";
 /// Transfer window: the address typed is not four numbers 0 to 255 separated by dots.
@@ -123,12 +131,16 @@ inline constexpr std::string_view kLanguage = "<LANGUAGE>";
 inline constexpr std::string_view kListaParametri = "<LISTA PARAMETRI>";
 /// Network editor: caption of the variable page.
 inline constexpr std::string_view kListaVariabili = "<LISTA VARIABILI>";
+/// Network check window: the message column.
+inline constexpr std::string_view kMessaggio = "<MESSAGGIO>";
 /// Network editor: the node-guarding toggle bit check box.
 inline constexpr std::string_view kNgToggleBit = "<NG TOGGLE BIT>";
 /// Top entry of the node trees.
 inline constexpr std::string_view kNodi = "<NODI>";
 /// Network editor: no node could be created from the EDS file; the reason follows.
 inline constexpr std::string_view kNodoNonAggiunto = "<NODO NON AGGIUNTO>";
+/// Network check window: the node column.
+inline constexpr std::string_view kNodo = "<NODO>";
 /// Node configuration: the variable name label.
 inline constexpr std::string_view kNomeVariabile = "<NOME VARIABILE>";
 /// Transfer status: not connected.
@@ -137,10 +149,14 @@ inline constexpr std::string_view kNonConnesso = "<NON CONNESSO>";
 inline constexpr std::string_view kNonDisponibile = "<NON DISPONIBILE>";
 /// Message when a folder setting is missing.
 inline constexpr std::string_view kNotRootDir = "<NOT ROOT DIR>";
+/// Network check window: a finding that is worth knowing.
+inline constexpr std::string_view kNota = "<NOTA>";
 /// Start window: the new-project button (icon only), its accessible name and tooltip.
 inline constexpr std::string_view kNuovoProgetto = "<NUOVO PROGETTO>";
 /// Message when the coupler lacks an object a terminal needs.
 inline constexpr std::string_view kOggettoNonesiste = "<OGGETTO NONESISTE>";
+/// Network check window: the object column.
+inline constexpr std::string_view kOggetto = "<OGGETTO>";
 /// Tools menu item and caption of the options window.
 inline constexpr std::string_view kOpzioni = "<OPZIONI>";
 /// Network editor: arrange the nodes.
@@ -167,6 +183,8 @@ inline constexpr std::string_view kProjectTitle = "<PROJECT TITLE>";
 inline constexpr std::string_view kRestart = "<RESTART>";
 /// Network editor: every node address is in use.
 inline constexpr std::string_view kReteCompleta = "<RETE COMPLETA>";
+/// Network check counts (%1 errors, %2 warnings, %3 notes).
+inline constexpr std::string_view kRiepilogoVerifica = "<RIEPILOGO VERIFICA>";
 /// Options: caption of the folders page.
 inline constexpr std::string_view kRootDir = "<ROOT DIR>";
 /// Save buttons and the save button hint.
@@ -211,6 +229,8 @@ inline constexpr std::string_view kUnita = "<UNITA>";
 inline constexpr std::string_view kValoreNonConsentito = "<VALORE NON CONSENTITO>";
 /// Node configuration: the parameter value label.
 inline constexpr std::string_view kValoreParametro = "<VALORE PARAMETRO>";
+/// Network check window: run the check again.
+inline constexpr std::string_view kVerificaDiNuovo = "<VERIFICA DI NUOVO>";
 /// Network editor: the EDS checker could not run or left no verdict; the reason follows.
 inline constexpr std::string_view kVerificaEdsFallita = "<VERIFICA EDS FALLITA>";
 /// Network editor Tools item: the network check window.
@@ -240,7 +260,10 @@ inline constexpr std::string_view kKeys[] = {
     kCancellareEdsQuery,
     kCancellareNodoQuery,
     kCancellareTerm,
+    kCaricoBusIgnoto,
+    kCaricoBus,
     kChiudi,
+    kCodice,
     kConfiguraCan,
     kConfiguraCoupler,
     kConfigura,
@@ -268,6 +291,7 @@ inline constexpr std::string_view kKeys[] = {
     kFileNonAperto,
     kFileVariabiliCreato,
     kFile,
+    kGravita,
     kImportaEds,
     kIndirizzoIpNonValido,
     kIndirizzoIp,
@@ -279,15 +303,19 @@ inline constexpr std::string_view kKeys[] = {
     kLanguage,
     kListaParametri,
     kListaVariabili,
+    kMessaggio,
     kNgToggleBit,
     kNodi,
     kNodoNonAggiunto,
+    kNodo,
     kNomeVariabile,
     kNonConnesso,
     kNonDisponibile,
     kNotRootDir,
+    kNota,
     kNuovoProgetto,
     kOggettoNonesiste,
+    kOggetto,
     kOpzioni,
     kOrdina,
     kParametriRete,
@@ -301,6 +329,7 @@ inline constexpr std::string_view kKeys[] = {
     kProjectTitle,
     kRestart,
     kReteCompleta,
+    kRiepilogoVerifica,
     kRootDir,
     kSalva,
     kSalvareProgetto,
@@ -323,6 +352,7 @@ inline constexpr std::string_view kKeys[] = {
     kUnita,
     kValoreNonConsentito,
     kValoreParametro,
+    kVerificaDiNuovo,
     kVerificaEdsFallita,
     kVerificaRete,
     kZornerr,

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QWidget>
@@ -76,7 +77,11 @@ inline QStringList unnamedControls(QWidget& window) {
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
                              qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
                              qobject_cast<QProgressBar*>(w);
-        if (!control || !w->isVisibleTo(&window) || qobject_cast<QLineEdit*>(w->parent())) {
+        // An item view's header is announced as the view's column and row headers.
+        const bool header =
+            qobject_cast<QHeaderView*>(w) && qobject_cast<QAbstractItemView*>(w->parent());
+        if (!control || header || !w->isVisibleTo(&window) ||
+            qobject_cast<QLineEdit*>(w->parent())) {
             continue;
         }
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
