@@ -18,9 +18,10 @@ BUSMASON_TOUR_STEP(85, "network check") {
         return;
     }
     editor::NetworkSession& session = *loaded.session;
-    // The demo as a user might leave it: a bit rate not every device takes and node guarding
+    // The demo as a user might leave it: a bit rate too slow for its cycle and node guarding
     // without a guard time, beside the demo's own finding.
-    session.setParameter(editor::ParameterField::BaudRate, "Baud800k");
+    session.setParameter(editor::ParameterField::BaudRate, "Baud10k");
+    session.setParameter(editor::ParameterField::CycleTime, "10");
     session.setParameter(editor::ParameterField::GuardTime, "0");
     app::NetworkCheckWindow window(tour.context);
     window.prepare(session);

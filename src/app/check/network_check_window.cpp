@@ -45,6 +45,8 @@ NetworkCheckWindow::NetworkCheckWindow(AppContext& context, QWidget* parent)
     m_table->setWordWrap(true);
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->hide();
+    // Each row as high as its wrapped message at the width the message column has now.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->setIconSize(QSize(16, 16));
     QHeaderView* header = m_table->horizontalHeader();
     for (int column = 0; column < FindingTableModel::MessageColumn; ++column) {
@@ -141,7 +143,6 @@ bool NetworkCheckWindow::openFinding(int row) {
 
 void NetworkCheckWindow::showResult() {
     m_model->setFindings(m_result.findings);
-    m_table->resizeRowsToContents();
     m_summary->setText(summaryText(m_context, m_result));
     m_busLoad->setText(busLoadText(m_context, m_result));
     m_table->setAccessibleDescription(m_summary->text());
