@@ -9,13 +9,17 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <chrono>
@@ -70,24 +74,52 @@ inline bool waitUntil(const std::function<bool()>& done,
 }
 
 /// The objectNames (or class names) of the visible controls of window that have no accessible
-/// name: buttons, text boxes, selectors, lists, trees and progress bars.
+/// name: buttons, text boxes, spin boxes, sliders, selectors, lists, trees, tables and progress
+/// bars. The parts a control is made of (the text box of a spin box or of an editable selector,
+/// the headers, corner button and scroll bars of a view, the scroll buttons of a tab bar) are
+/// announced with it and are not counted; a cell editor, inside the view's viewport, is.
 inline QStringList unnamedControls(QWidget& window) {
     QStringList unnamed;
     for (QWidget* w : window.findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
                              qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
-                             qobject_cast<QProgressBar*>(w);
-        // An item view's header is announced as the view's column and row headers.
-        const bool header =
-            qobject_cast<QHeaderView*>(w) && qobject_cast<QAbstractItemView*>(w->parent());
-        if (!control || header || !w->isVisibleTo(&window) ||
-            qobject_cast<QLineEdit*>(w->parent())) {
+                             qobject_cast<QProgressBar*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                             (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w));
+        QWidget* parent = w->parentWidget();
+        const bool part =
+            qobject_cast<QLineEdit*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ||
+            qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractItemView*>(parent) ||
+            qobject_cast<QTabBar*>(parent) || w->objectName().startsWith("qt_");
+        if (!control || part || !w->isVisibleTo(&window)) {
             continue;
         }
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) {
             unnamed << (w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName());
         }
+    }
+    return unnamed;
+}
+
+/// unnamedControls of window with each page of each of its tab widgets shown in turn, as
+/// "page caption: control"; the tab widgets are left on the page they showed.
+inline QStringList unnamedControlsOnEveryPage(QWidget& window) {
+    QStringList unnamed = unnamedControls(window);
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        if (!tabs->isVisibleTo(&window)) {
+            continue;
+        }
+        const int shown = tabs->currentIndex();
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            for (const QString& name : unnamedControls(window)) {
+                const QString entry = tabs->tabText(page) + ": " + name;
+                if (!unnamed.contains(name) && !unnamed.contains(entry)) {
+                    unnamed << entry;
+                }
+            }
+        }
+        tabs->setCurrentIndex(shown);
     }
     return unnamed;
 }
