@@ -67,6 +67,8 @@ OptionsWindow::OptionsWindow(AppContext& context, FolderChooser& chooser,
                                        4);
     m_chooseEdsButton->setAccessibleName(context.tr(kDirectoryList));
     m_chooseEdsButton->setToolTip(context.tr(kDirectoryList));
+    // Enter in a folder field saves the page; it does not open the chooser.
+    m_chooseEdsButton->setAutoDefault(false);
     m_programEdit = new QLineEdit(m_foldersPage);
     m_programEdit->setObjectName("Edit6");
     m_programLabel = label("Label6", context.tr(kDirectory), m_programEdit, m_foldersPage);
@@ -133,6 +135,7 @@ OptionsWindow::OptionsWindow(AppContext& context, FolderChooser& chooser,
         hidden->hide();
     }
 
+    m_saveFoldersButton->setDefault(true);
     connect(m_pages, &QTabWidget::currentChanged, this, &OptionsWindow::pageChanged);
     connect(m_englishButton, &QRadioButton::clicked, this, [this] { chooseLanguage(0); });
     connect(m_italianButton, &QRadioButton::clicked, this, [this] { chooseLanguage(1); });
@@ -202,6 +205,9 @@ void OptionsWindow::refreshFileList() {
 }
 
 void OptionsWindow::pageChanged(int index) {
+    // Enter presses the save button of the page shown; the library page has none.
+    m_saveFoldersButton->setDefault(m_pages->widget(index) == m_foldersPage);
+    m_saveLanguageButton->setDefault(m_pages->widget(index) == m_languagePage);
     if (m_pages->widget(index) == m_foldersPage) {
         refreshFoldersPage();
     } else if (m_pages->widget(index) == m_languagePage) {

@@ -1,0 +1,48 @@
+#include "app/options/options_window.h"
+#include "app/shell/startup.h"
+#include "app/support/test_context.h"
+
+#include "app/shell/shell_test_support.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace busmason::app {
+namespace {
+
+TEST(Keyboard, EnterSavesTheOptionsPageShown) {
+    test::ShellFixture f;
+    Program program(f.settings, f.dialogs, f.sources());
+    OptionsWindow& options = program.optionsWindow();
+    options.show();
+    auto* pages = options.findChild<QTabWidget*>("PageControl1");
+    const auto button = [&](const char* name) { return options.findChild<QPushButton*>(name); };
+    struct Case {
+        int page;
+        const char* defaultButton; // or null: Enter presses nothing
+    } cases[] = {{1, "Button2"}, {2, nullptr}, {0, "Button3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        pages->setCurrentIndex(c.page);
+        for (const char* name : {"Button3", "Button7", "Button2", "Button9", "Button10"}) {
+            EXPECT_EQ(button(name)->isDefault(),
+                      c.defaultButton && name == std::string(c.defaultButton))
+                << name;
+        }
+    }
+    // Enter in the EDS folder field does not open the folder chooser.
+    auto* eds = options.findChild<QLineEdit*>("Edit5");
+    eds->setFocus();
+    f.dialogs.execed.clear();
+    f.dialogs.shown.clear();
+    QTest::keyClick(eds, Qt::Key_Return);
+    EXPECT_TRUE(f.dialogs.execed.empty());
+    options.hide();
+}
+
+} // namespace
+} // namespace busmason::app
