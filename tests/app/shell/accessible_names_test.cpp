@@ -14,7 +14,9 @@
 
 #include "core/editor/network_session.h"
 
+#include <QAccessibleTableInterface>
 #include <QDialog>
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,24 @@ namespace busmason::app {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// The visible item views of window holding rows whose first cell an assistive tool cannot
+/// reach as a table cell.
+QStringList viewsWithoutCells(QWidget& window) {
+    QStringList out;
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        if (!view->isVisibleTo(&window) || !view->model() || view->model()->rowCount() == 0 ||
+            qobject_cast<QHeaderView*>(view)) {
+            continue;
+        }
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(view);
+        QAccessibleTableInterface* cells = a ? a->tableInterface() : nullptr;
+        if (!cells || cells->rowCount() == 0 || !cells->cellAt(0, 0)) {
+            out << view->objectName();
+        }
+    }
+    return out;
+}
 
 /// The windows of the running program with the demo project open, each filled as the editor
 /// fills it before opening it, walked page by page for controls a screen reader cannot name.
@@ -45,6 +65,7 @@ TEST(AccessibleNames, EveryControlOfEveryWindowHasOne) {
             window.show();
             QCoreApplication::processEvents();
             EXPECT_EQ(test::unnamedControlsOnEveryPage(window), QStringList());
+            EXPECT_EQ(viewsWithoutCells(window), QStringList());
             window.hide();
             walked.insert(&window);
         };
