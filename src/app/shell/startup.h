@@ -28,7 +28,8 @@ struct RoomWindows {
 
 /// The running program: the services and every window, created once in this order: start
 /// window, folder chooser, terminal I/O settings, network editor, node configuration, options
-/// (whose creation settles the folder settings), coupler configuration, transfer window.
+/// (whose creation settles the folder settings), coupler configuration, transfer window, network
+/// check window.
 class Program {
 public:
     /// Settles the language from settings, loads the installation's translation table and
