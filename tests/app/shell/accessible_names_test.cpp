@@ -17,6 +17,12 @@
 #include <QAccessibleTableInterface>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +119,33 @@ TEST(AccessibleNames, EveryControlOfEveryWindowHasOne) {
         }
         EXPECT_GE(walked.size(), 9u) << "a window of the program was not reached";
     }
+}
+
+TEST(AccessibleNames, TheWalkFindsControlsWithoutOneOnEveryPage) {
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabWidget(&window);
+    layout->addWidget(tabs);
+    auto* first = new QWidget;
+    auto* firstLayout = new QVBoxLayout(first);
+    auto* named = new QLineEdit(first);
+    named->setAccessibleName("Cycle time");
+    firstLayout->addWidget(named);
+    firstLayout->addWidget(new QSpinBox(first)); // its text box is part of it
+    auto* second = new QWidget;
+    auto* secondLayout = new QVBoxLayout(second);
+    auto* table = new QTableView(second); // its headers and corner button are part of it
+    table->setObjectName("grid");
+    secondLayout->addWidget(table);
+    auto* button = new QPushButton(second);
+    button->setObjectName("iconOnly");
+    secondLayout->addWidget(button);
+    tabs->addTab(first, "First");
+    tabs->addTab(second, "Second");
+    window.show();
+    EXPECT_EQ(test::unnamedControlsOnEveryPage(window),
+              QStringList({"QSpinBox", "Second: grid", "Second: iconOnly"}));
+    EXPECT_EQ(tabs->currentIndex(), 0);
 }
 
 } // namespace
