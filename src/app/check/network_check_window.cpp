@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -42,11 +43,15 @@ NetworkCheckWindow::NetworkCheckWindow(AppContext& context, QWidget* parent)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTabKeyNavigation(false);
-    m_table->setWordWrap(true);
+    // One line per finding, so that thousands of them list at once; the whole message of the
+    // current finding shows below the table.
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideRight);
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->hide();
-    // Each row as high as its wrapped message at the width the message column has now.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(std::max(m_table->fontMetrics().height(), 16) +
+                                                     6);
     m_table->setIconSize(QSize(16, 16));
     QHeaderView* header = m_table->horizontalHeader();
     for (int column = 0; column < FindingTableModel::MessageColumn; ++column) {
@@ -54,6 +59,13 @@ NetworkCheckWindow::NetworkCheckWindow(AppContext& context, QWidget* parent)
     }
     header->setSectionResizeMode(FindingTableModel::MessageColumn, QHeaderView::Stretch);
     m_table->installEventFilter(this);
+
+    m_detail = new QLabel(this);
+    m_detail->setObjectName("Label3");
+    m_detail->setWordWrap(true);
+    m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_detail->setMinimumHeight(m_detail->fontMetrics().lineSpacing() * 3);
 
     m_busLoad = new QLabel(this);
     m_busLoad->setObjectName("Label2");
@@ -78,6 +90,7 @@ NetworkCheckWindow::NetworkCheckWindow(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);
     layout->addWidget(m_table, 1);
+    layout->addWidget(m_detail);
     layout->addLayout(buttons);
     resize(900, 460);
 
@@ -86,6 +99,9 @@ NetworkCheckWindow::NetworkCheckWindow(AppContext& context, QWidget* parent)
 
     connect(m_table, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { openFinding(index.row()); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &NetworkCheckWindow::showDetail);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &NetworkCheckWindow::showDetail);
     connect(m_again, &QPushButton::clicked, this, &NetworkCheckWindow::runCheck);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     showResult();
@@ -146,6 +162,26 @@ void NetworkCheckWindow::showResult() {
     m_summary->setText(summaryText(m_context, m_result));
     m_busLoad->setText(busLoadText(m_context, m_result));
     m_table->setAccessibleDescription(m_summary->text());
+}
+
+void NetworkCheckWindow::showDetail() {
+    const QModelIndex current = m_table->currentIndex();
+    const model::Diagnostic* finding =
+        current.isValid() ? m_model->finding(current.row()) : nullptr;
+    if (!finding) {
+        m_detail->clear();
+        return;
+    }
+    QStringList where;
+    where << m_model->severityText(finding->severity) << QString::fromStdString(finding->code);
+    if (finding->node > 0) {
+        where << m_model->headerData(FindingTableModel::NodeColumn, Qt::Horizontal).toString() +
+                     " " + QString::number(finding->node);
+    }
+    if (!finding->object.empty()) {
+        where << QString::fromStdString(finding->object);
+    }
+    m_detail->setText(where.join(", ") + ": " + QString::fromStdString(finding->message));
 }
 
 QString NetworkCheckWindow::summaryText(const AppContext& context,

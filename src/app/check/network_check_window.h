@@ -17,7 +17,8 @@ class AppContext;
 class FindingTableModel;
 
 /// Lists what the network check finds in the session's network: one row per finding with its
-/// severity, code, node, object and message, the bus load of one cycle and a summary line.
+/// severity, code, node, object and message (the current one in full below the list), the bus
+/// load of one cycle and a summary line.
 /// Double-click or Enter on a finding about a node opens that node's configuration, after which
 /// the check runs again; so does "check again".
 class NetworkCheckWindow : public QDialog, public NetworkCheckView {
@@ -51,6 +52,8 @@ protected:
 
 private:
     void showResult();
+    /// The whole of the current finding below the table.
+    void showDetail();
 
     AppContext& m_context;
     editor::NetworkSession* m_session = nullptr;
@@ -60,6 +63,7 @@ private:
     QTableView* m_table = nullptr;
     QLabel* m_summary = nullptr;
     QLabel* m_busLoad = nullptr;
+    QLabel* m_detail = nullptr;
     QPushButton* m_again = nullptr;
     QPushButton* m_close = nullptr;
 };

@@ -121,6 +121,12 @@ TEST_F(NetworkCheckWindowTest, ListsTheFindingsWithTheirSeverityCodeAndNode) {
             EXPECT_EQ(severity.data().toString(), "Error");
             EXPECT_FALSE(severity.data(Qt::DecorationRole).value<QIcon>().isNull());
             EXPECT_TRUE(cell(row, 4).contains("bit rate")) << cell(row, 4).toStdString();
+            // The current finding shows whole below the one-line rows.
+            table()->setCurrentIndex(table()->model()->index(row, 0));
+            EXPECT_EQ(label("Label3"), "Error, BM102, Node " + cell(row, 2) + ": " + cell(row, 4));
+        }
+        if (c.rows.empty()) {
+            EXPECT_EQ(label("Label3"), "");
         }
     }
     QStringList headers;
