@@ -127,6 +127,12 @@ StartWindow::StartWindow(AppContext& context, QWidget* parent)
     connect(m_workspaceButton, &QPushButton::clicked, this, &StartWindow::setWorkspace);
     connect(m_createOpenButton, &QPushButton::clicked, this, &StartWindow::createOrOpen);
     connect(m_nameEdit, &QLineEdit::textChanged, this, &StartWindow::nameTyped);
+    // A main window has no default button: Enter after the name creates the project here.
+    connect(m_nameEdit, &QLineEdit::returnPressed, this, [this] {
+        if (m_createOpenButton->isEnabled()) {
+            m_createOpenButton->click();
+        }
+    });
 }
 
 void StartWindow::newProject() {

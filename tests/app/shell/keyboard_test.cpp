@@ -1,4 +1,6 @@
+#include "app/options/folder_chooser.h"
 #include "app/options/options_window.h"
+#include "app/shell/start_window.h"
 #include "app/shell/startup.h"
 #include "app/support/test_context.h"
 
@@ -42,6 +44,32 @@ TEST(Keyboard, EnterSavesTheOptionsPageShown) {
     QTest::keyClick(eds, Qt::Key_Return);
     EXPECT_TRUE(f.dialogs.execed.empty());
     options.hide();
+}
+
+TEST(Keyboard, EnterAfterTheProjectNameCreatesTheProject) {
+    test::ShellFixture f;
+    AppContext& context = f.makeContext(0);
+    test::FakeEditor editor(context);
+    context.windows().editor = &editor;
+    FolderChooser chooser(context);
+    StartWindow window(context);
+    window.setFolderChooser(&chooser);
+    window.show();
+    const std::filesystem::path workspace = f.dir / "ws";
+    std::filesystem::create_directories(workspace);
+
+    test::click(window, "newProjectButton");
+    f.dialogs.scripts.push_back(test::chooseFolder(test::qtext(workspace)));
+    test::click(window, "workspaceButton");
+    auto& name = test::child<QLineEdit>(window, "nameEdit");
+    // Without a name Enter does nothing.
+    QTest::keyClick(&name, Qt::Key_Return);
+    EXPECT_TRUE(editor.opened.empty());
+    QTest::keyClicks(&name, "plant1");
+    QTest::keyClick(&name, Qt::Key_Return);
+    ASSERT_EQ(editor.opened.size(), 1U);
+    EXPECT_EQ(editor.opened[0].projectName, "plant1");
+    EXPECT_TRUE(std::filesystem::is_directory(workspace / "plant1"));
 }
 
 } // namespace
