@@ -8,6 +8,7 @@
 #include "app/shell/app_context.h"
 #include "app/shell/help_documents.h"
 #include "app/shell/messages.h"
+#include "app/shell/mnemonics.h"
 #include "app/shell/remembered.h"
 
 #include "core/check/network_check.h"
@@ -327,6 +328,7 @@ void NetworkEditorWindow::buildMenus() {
                                                  help::kEditorTutorial, m_context.languageIndex())
                                     .isEmpty());
     });
+    addMnemonics(*bar);
 }
 
 void NetworkEditorWindow::buildToolBar() {

@@ -4,6 +4,7 @@
 #include "app/shell/app_context.h"
 #include "app/shell/help_documents.h"
 #include "app/shell/messages.h"
+#include "app/shell/mnemonics.h"
 #include "app/shell/project_editor.h"
 #include "app/shell/remembered.h"
 #include "app/shell/startup_settings.h"
@@ -74,6 +75,7 @@ StartWindow::StartWindow(AppContext& context, QWidget* parent)
     m_tutorialAction = help->addAction(context.tr(kTutorial), this, &StartWindow::showTutorial);
     m_tutorialAction->setObjectName("tutorialAction");
     m_tutorialAction->setShortcut(QKeySequence::HelpContents);
+    addMnemonics(*menuBar());
 
     auto* central = new QWidget(this);
     m_newButton = iconButton("newProjectButton", ":/shell/icons/new_project.svg",

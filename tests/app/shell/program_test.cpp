@@ -41,7 +41,7 @@ TEST(Program, StartsInTheStoredLanguageAndSettlesTheFolders) {
         Program program(f.settings, f.dialogs, f.sources());
         StartWindow& start = program.startWindow();
         EXPECT_EQ(start.objectName(), "TForm5");
-        EXPECT_EQ(test::child<QMenu>(start, "toolsMenu").title(), c.tools);
+        EXPECT_EQ(test::child<QMenu>(start, "toolsMenu").title().remove('&'), c.tools);
         EXPECT_EQ(f.stored(setting::kLang), c.storedAfter);
         EXPECT_TRUE(f.dialogs.shown.empty());
         // The options window's creation settled the folders of the shared state.
