@@ -321,13 +321,60 @@ TEST(EdsParser, CompactSubObjCreatesTheSubEntries) {
     EXPECT_EQ(&n->entry(mapping.link), &second);
 }
 
+TEST(EdsParser, CompactSubObjBesideListedSubIndexZeroGivesEveryEntry) {
+    // An I/O module whose arrays and PDO maps use CompactSubObj and also list sub-index 0.
+    const EdsReadResult r = readEdsFile(test::testData("eds/compact_listed.eds"), "dev.eds", 3);
+    ASSERT_TRUE(r.node);
+    EXPECT_FALSE(model::hasError(r.diagnostics));
+    const model::node& n = *r.node;
+    struct Case {
+        unsigned index;
+        const char* count;    ///< ParameterName of the listed sub-index 0
+        int subs;             ///< sub-entries 1 to subs are created
+        const char* firstSub; ///< ParameterName of sub-entry 1
+    };
+    const Case cases[] = {
+        {0x6000, "Number of input groups", 2, "Read input 8-bit1"},
+        {0x6200, "Number of output groups", 2, "Write output 8-bit1"},
+        {0x1600, "Number of mapped objects", 1, "RPDO1 mapping1"},
+        {0x1A00, "Number of mapped objects", 1, "TPDO1 mapping1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const model::EntryId main = model::findEntryIdByNumber(n, c.index, -1);
+        ASSERT_NE(main, model::kNoEntry);
+        // The main entry, then its sub-entries in sub-index order, listed and created alike.
+        for (int s = 0; s <= c.subs; ++s) {
+            EXPECT_EQ(model::subIndexNumber(n.objects[main + 1 + static_cast<unsigned>(s)]), s);
+        }
+        EXPECT_EQ(at(n, c.index, 0).ParameterName, c.count);
+        EXPECT_EQ(at(n, c.index, 1).ParameterName, c.firstSub);
+        EXPECT_EQ(at(n, c.index, 1).DataType, n.objects[main].DataType);
+        EXPECT_EQ(model::findEntryIdByNumber(n, c.index, c.subs + 1), model::kNoEntry);
+    }
+    EXPECT_EQ(at(n, 0x6000, 2).ParameterName, "Inputs 9-16");
+    EXPECT_EQ(at(n, 0x6200, 2).AccessType, "rw");
+    EXPECT_EQ(at(n, 0x6200, 2).PDOMapping, 1);
+    // The PDO maps reach the created I/O entries.
+    const object_dict& receive = at(n, 0x1600, 1);
+    ASSERT_NE(receive.link, model::kNoEntry);
+    EXPECT_EQ(&n.entry(receive.link), &at(n, 0x6200, 1));
+    EXPECT_EQ(receive.pdoKind, 1);
+    const object_dict& transmit = at(n, 0x1A00, 1);
+    ASSERT_NE(transmit.link, model::kNoEntry);
+    EXPECT_EQ(&n.entry(transmit.link), &at(n, 0x6000, 1));
+}
+
 TEST(EdsParser, CompactSubObjKeepsListedSubEntriesAndItsLimit) {
     const auto listed = nodeOf("[2000]\nParameterName=A\nDataType=7\nCompactSubObj=2\n"
                                "[2000sub0]\nParameterName=own count\n"
                                "[2000sub1]\nParameterName=own first\n");
     ASSERT_TRUE(listed);
-    ASSERT_EQ(listed->objects.size(), 3u);
+    // The listed sub-entries are kept, the one the file leaves out is created.
+    ASSERT_EQ(listed->objects.size(), 4u);
+    EXPECT_EQ(at(*listed, 0x2000, 0).ParameterName, "own count");
     EXPECT_EQ(at(*listed, 0x2000, 1).ParameterName, "own first");
+    EXPECT_EQ(at(*listed, 0x2000, 2).ParameterName, "A2");
 
     const EdsReadResult big = parse("[2000]\nParameterName=A\nDataType=7\nCompactSubObj=300\n");
     ASSERT_TRUE(big.node);
