@@ -113,14 +113,17 @@ const DeviceKey kDeviceKeys[] = {
 };
 static_assert(std::size(kDeviceKeys) <= 32, "one bit per key in Parser::m_deviceSeen");
 
-/// How many lines begin with c.
-std::size_t countLinesStartingWith(std::string_view text, char c) {
+/// How many lines begin with an object section's header: "[" and four hexadecimal digits.
+std::size_t countObjectHeaders(std::string_view text) {
     std::size_t n = 0;
     const char* begin = text.data();
     const char* p = begin;
     const char* end = p + text.size();
-    while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))))) {
-        n += p == begin || p[-1] == '\n' || p[-1] == '\r' ? 1 : 0;
+    while ((p = static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p))))) {
+        const bool lineStart = p == begin || p[-1] == '\n' || p[-1] == '\r';
+        if (lineStart && end - p > 4 && hexIndex(std::string_view(p + 1, 4)) >= 0) {
+            ++n;
+        }
         ++p;
     }
     return n;
@@ -551,9 +554,9 @@ bool Parser::mappingLinks() {
 EdsReadResult Parser::run(std::string_view bytes) {
     std::string converted;
     bytes = edsText(bytes, converted);
-    // Section headers begin their lines with "[": room for all entries at once, so that they
+    // Object section headers begin their lines: room for all entries at once, so that they
     // are not moved as they come (never more than a node may have, whatever the file holds).
-    const std::size_t sections = std::min(countLinesStartingWith(bytes, '['), kMaxEntries);
+    const std::size_t sections = std::min(countObjectHeaders(bytes), kMaxEntries);
     m_node->objects.reserve(sections);
     m_defaultLine.reserve(sections);
 

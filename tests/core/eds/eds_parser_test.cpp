@@ -469,5 +469,63 @@ TEST(EdsParser, CreateNodeFromLibraryFindsTheNameIgnoringCase) {
     EXPECT_EQ(unreadable.diagnostics[0].file, (dir / "missing.eds").string());
 }
 
+/// The one error of a refused parse, failing the test when there is a node or no error.
+model::Diagnostic refusal(const EdsReadResult& r) {
+    EXPECT_FALSE(r.node);
+    for (const model::Diagnostic& d : r.diagnostics) {
+        if (d.severity == model::Severity::Error) {
+            return d;
+        }
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+TEST(EdsParser, EntriesBeyondWhatANodeMayHaveRefuseTheFile) {
+    // As many sections as a node may have are read; the next one refuses the file there.
+    std::string sections;
+    for (std::size_t i = 0; i < kMaxEntries; ++i) {
+        sections += "[2000]\n";
+    }
+    const EdsReadResult full = parse(sections);
+    ASSERT_TRUE(full.node);
+    EXPECT_EQ(full.node->objects.size(), kMaxEntries);
+    const model::Diagnostic over = refusal(parse(sections + "[2001]\n"));
+    EXPECT_EQ(over.file, "t.eds");
+    EXPECT_EQ(over.line, static_cast<int>(kMaxEntries) + 1);
+    EXPECT_NE(over.message.find("more than 65536 object entries"), std::string::npos)
+        << over.message;
+
+    // CompactSubObj objects that would expand to ten million entries: refused at the
+    // CompactSubObj line of the object that passes the limit, before anything is made.
+    std::string compact;
+    for (int i = 0; i < 40000; ++i) {
+        compact += "[2000]\nCompactSubObj=254\n";
+    }
+    const model::Diagnostic expanded = refusal(parse(compact));
+    EXPECT_NE(expanded.message.find("CompactSubObj makes more than 65536 object entries"),
+              std::string::npos)
+        << expanded.message;
+    // 40000 main entries leave room for the sub-entries of 100 objects (255 each).
+    EXPECT_EQ(expanded.line, 2 * 100 + 2);
+}
+
+TEST(EdsParser, ABracketFileReservesNothingAndReads) {
+    // 5 MB of "[": one header line that names no object, so no entry at all.
+    const EdsReadResult one = parse(std::string(5'000'000, '['));
+    ASSERT_TRUE(one.node);
+    EXPECT_TRUE(one.node->objects.empty());
+    EXPECT_LT(one.node->objects.capacity(), 2u);
+    // A bracket on each line: each a header, none an object.
+    std::string lines;
+    for (int i = 0; i < 1'000'000; ++i) {
+        lines += "[\n";
+    }
+    const EdsReadResult many = parse(lines);
+    ASSERT_TRUE(many.node);
+    EXPECT_TRUE(many.node->objects.empty());
+    EXPECT_LT(many.node->objects.capacity(), 2u);
+}
+
 } // namespace
 } // namespace busmason::eds
