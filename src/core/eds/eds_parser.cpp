@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <new>
@@ -156,6 +157,8 @@ public:
 private:
     bool header(const EdsLine& line);
     bool objectHeader(const EdsLine& line);
+    /// The error of a file with more than kMaxEntries entries; false.
+    [[gnu::cold, gnu::noinline]] bool refuseEntries(int line);
     void fileInfoKey(const EdsLine& line);
     void deviceInfoKey(const EdsLine& line);
     bool objectKey(const EdsLine& line);
@@ -219,12 +222,16 @@ bool Parser::header(const EdsLine& line) {
     return true;
 }
 
+bool Parser::refuseEntries(int line) {
+    error(line, "more than " + std::to_string(kMaxEntries) +
+                    " object entries, more than any device has: the file is refused");
+    return false;
+}
+
 bool Parser::objectHeader(const EdsLine& line) {
     const std::string_view name = line.section;
     if (m_node->objects.size() == kMaxEntries) {
-        error(line.number, "more than " + std::to_string(kMaxEntries) +
-                               " object entries, more than any device has: the file is refused");
-        return false;
+        return refuseEntries(line.number);
     }
     m_section = Section::Object;
     object_dict& e = m_node->objects.emplace_back();
@@ -396,15 +403,20 @@ bool Parser::expandCompactObjects() {
     auto& objects = m_node->objects;
     // Sub-entries the file lists itself, by object index and sub-index: they are kept, and
     // only the others are created.
-    std::vector<std::pair<int, int>> listed;
+    using Listed = std::pair<int, int>;
+    std::vector<Listed> listed;
     for (const object_dict& e : objects) {
         if (e.isSubEntry()) {
             listed.emplace_back(hexIndex(e.index), model::subIndexNumber(e));
         }
     }
     std::sort(listed.begin(), listed.end());
-    const auto isListed = [&](int index, int sub) {
-        return std::binary_search(listed.begin(), listed.end(), std::pair{index, sub});
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    /// The sub-indexes the file lists for an object, in increasing order.
+    const auto listedOf = [&](int index) {
+        const auto lo = std::lower_bound(listed.begin(), listed.end(), Listed{index, INT_MIN});
+        const auto hi = std::lower_bound(lo, listed.end(), Listed{index + 1, INT_MIN});
+        return std::pair{lo, hi};
     };
     std::vector<CompactObject> expand;
     std::size_t added = 0;
@@ -413,11 +425,10 @@ bool Parser::expandCompactObjects() {
         if (main.isSubEntry()) {
             continue;
         }
-        const int index = hexIndex(main.index);
-        std::size_t missing = 0;
-        for (int k = 0; k <= c.count; ++k) {
-            missing += isListed(index, k) ? 0 : 1;
-        }
+        const auto [lo, hi] = listedOf(hexIndex(main.index));
+        const auto present = std::count_if(
+            lo, hi, [&](const Listed& l) { return l.second >= 0 && l.second <= c.count; });
+        const auto missing = static_cast<std::size_t>(c.count + 1 - present);
         if (objects.size() + added + missing > kMaxEntries) {
             error(c.line, "CompactSubObj makes more than " + std::to_string(kMaxEntries) +
                               " object entries, more than any device has: the file is refused");
@@ -453,29 +464,42 @@ bool Parser::expandCompactObjects() {
             names = &it->second;
         }
         // The sub-sections that follow the main section are merged with the created entries
-        // in sub-index order; those standing elsewhere stay where they are.
+        // in sub-index order (the first of a sub-index wins); those standing elsewhere stay
+        // where they are, as do repeated ones and those beyond the count.
         const EntryId runBegin = ++id;
         EntryId runEnd = runBegin;
-        std::map<int, EntryId> following;
         while (runEnd < objects.size() && objects[runEnd].isSubEntry() &&
                hexIndex(objects[runEnd].index) == index) {
-            following.emplace(model::subIndexNumber(objects[runEnd]), runEnd);
             ++runEnd;
         }
+        std::vector<std::pair<int, EntryId>> following;
+        for (EntryId r = runBegin; r < runEnd; ++r) {
+            following.emplace_back(model::subIndexNumber(objects[r]), r);
+        }
+        std::stable_sort(following.begin(), following.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<bool> taken(runEnd - runBegin, false);
+        auto [lo, hi] = listedOf(index);
+        auto f = following.begin();
         for (int k = 0; k <= count; ++k) {
-            if (auto it = following.find(k); it != following.end()) {
-                out.push_back(std::move(objects[it->second]));
-                lines.push_back(m_defaultLine[it->second]);
-                taken[it->second - runBegin] = true;
-            } else if (!isListed(index, k)) {
+            while (f != following.end() && f->first < k) {
+                ++f;
+            }
+            while (lo != hi && lo->second < k) {
+                ++lo;
+            }
+            if (f != following.end() && f->first == k) {
+                out.push_back(std::move(objects[f->second]));
+                lines.push_back(m_defaultLine[f->second]);
+                taken[f->second - runBegin] = true;
+                ++f;
+            } else if (lo == hi || lo->second != k) {
                 // out has its room reserved: the main entry does not move.
                 out.push_back(k == 0 ? compactCountEntry(out[outMain], count)
                                      : compactSubEntry(out[outMain], k, names));
                 lines.push_back(mainLine);
             }
         }
-        // Sub-sections beyond the count, or repeated, follow in file order.
         for (; id < runEnd; ++id) {
             if (!taken[id - runBegin]) {
                 out.push_back(std::move(objects[id]));
