@@ -114,7 +114,7 @@ const DeviceKey kDeviceKeys[] = {
 };
 static_assert(std::size(kDeviceKeys) <= 32, "one bit per key in Parser::m_deviceSeen");
 
-/// How many lines begin with an object section's header: "[" and four hexadecimal digits.
+/// How many lines look like an object section's header: "[" and a hexadecimal digit.
 std::size_t countObjectHeaders(std::string_view text) {
     std::size_t n = 0;
     const char* begin = text.data();
@@ -122,9 +122,8 @@ std::size_t countObjectHeaders(std::string_view text) {
     const char* end = p + text.size();
     while ((p = static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p))))) {
         const bool lineStart = p == begin || p[-1] == '\n' || p[-1] == '\r';
-        if (lineStart && end - p > 4 && hexIndex(std::string_view(p + 1, 4)) >= 0) {
-            ++n;
-        }
+        const char c = end - p > 1 ? util::toLowerAscii(p[1]) : ' ';
+        n += lineStart && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) ? 1 : 0;
         ++p;
     }
     return n;
@@ -155,14 +154,14 @@ public:
     EdsReadResult run(std::string_view bytes);
 
 private:
-    bool header(const EdsLine& line);
-    bool objectHeader(const EdsLine& line);
+    void header(const EdsLine& line);
+    void objectHeader(const EdsLine& line);
     /// The error of a file with more than kMaxEntries entries; false.
     [[gnu::cold, gnu::noinline]] bool refuseEntries(int line);
     void fileInfoKey(const EdsLine& line);
     void deviceInfoKey(const EdsLine& line);
     bool objectKey(const EdsLine& line);
-    bool expandCompactObjects();
+    [[gnu::noinline]] bool expandCompactObjects();
     void identity();
     bool mappingLinks();
 
@@ -204,12 +203,12 @@ void Parser::storeFixed(std::string& field, std::string_view value, std::size_t 
     field.assign(cut);
 }
 
-bool Parser::header(const EdsLine& line) {
+void Parser::header(const EdsLine& line) {
     const std::string_view name = line.section;
     m_namesSection = nullptr;
     // Object sections are by far the most common: four hexadecimal digits decide at once.
     if (name.size() >= 4 && hexIndex(name.substr(0, 4)) >= 0) {
-        return objectHeader(line);
+        objectHeader(line);
     } else if (iequals(name, "FileInfo")) {
         m_section = Section::FileInfo;
         m_sawFileInfo = true;
@@ -219,7 +218,6 @@ bool Parser::header(const EdsLine& line) {
     } else {
         m_section = Section::Other;
     }
-    return true;
 }
 
 bool Parser::refuseEntries(int line) {
@@ -228,11 +226,8 @@ bool Parser::refuseEntries(int line) {
     return false;
 }
 
-bool Parser::objectHeader(const EdsLine& line) {
+void Parser::objectHeader(const EdsLine& line) {
     const std::string_view name = line.section;
-    if (m_node->objects.size() == kMaxEntries) {
-        return refuseEntries(line.number);
-    }
     m_section = Section::Object;
     object_dict& e = m_node->objects.emplace_back();
     e.index.assign(name.substr(0, 4));
@@ -244,7 +239,6 @@ bool Parser::objectHeader(const EdsLine& line) {
         m_namesSection = &m_compactNames[hexIndex(e.index)];
     }
     m_defaultLine.push_back(line.number);
-    return true;
 }
 
 void Parser::fileInfoKey(const EdsLine& line) {
@@ -590,7 +584,11 @@ EdsReadResult Parser::run(std::string_view bytes) {
     while (ok && reader.next(line)) {
         switch (line.kind) {
         case EdsLine::Kind::Header:
-            ok = header(line);
+            header(line);
+            // The entry past the limit is the last one made: the file is refused there.
+            if (m_node->objects.size() > kMaxEntries) {
+                ok = refuseEntries(line.number);
+            }
             break;
         case EdsLine::Kind::KeyValue:
             switch (m_section) {
