@@ -1,6 +1,7 @@
 #include "core/eds/eds_checker.h"
 #include "core/eds/eds_parser.h"
 #include "core/util/file_io.h"
+#include "core/util/text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,16 +90,30 @@ std::string hostileText(int kind) {
             text += "[2000]\nCompactSubObj=254\n";
         }
         break;
-    default: // a section on every line (2 MB)
+    case 2: // a section on every line (2 MB)
         for (int i = 0; i < 1'000'000; ++i) {
             text += "[\n";
+        }
+        break;
+    default: // 3840 mapping values towards an object of 55000 entries (750 KB)
+        for (unsigned m = 0x1600; m <= 0x16FF; ++m) {
+            text += "[" + busmason::util::hexUpper(m, 4) + "]\nSubNumber=16\n";
+            for (unsigned s = 1; s <= 15; ++s) {
+                text += "[" + busmason::util::hexUpper(m, 4) + "sub" + busmason::util::hexUpper(s) +
+                        "]\nDefaultValue=0x2000FF08\n";
+            }
+        }
+        text += "[2000]\nSubNumber=2\n";
+        for (int i = 0; i < 55000; ++i) {
+            text += "[2000sub1]\n";
         }
         break;
     }
     return text;
 }
 
-const char* const kHostileNames[] = {"5 MB of [", "CompactSubObj x 40000", "[ on every line"};
+const char* const kHostileNames[] = {"5 MB of [", "CompactSubObj x 40000", "[ on every line",
+                                     "mappings into a long object"};
 
 void BM_ParseHostile(benchmark::State& state) {
     const std::string text = hostileText(static_cast<int>(state.range(0)));
@@ -109,7 +124,7 @@ void BM_ParseHostile(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ParseHostile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseHostile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_CheckHostile(benchmark::State& state) {
     const std::string text = hostileText(static_cast<int>(state.range(0)));
@@ -120,6 +135,6 @@ void BM_CheckHostile(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_CheckHostile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckHostile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace

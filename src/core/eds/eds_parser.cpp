@@ -520,6 +520,37 @@ void Parser::identity() {
 bool Parser::mappingLinks() {
     model::node& n = *m_node;
     const auto& index = n.objectIndex;
+    // The mapped objects are found as the object lookup finds them (the first entry of an
+    // index, then the first of each sub-index in the entries that follow it), through a table
+    // made once: a lookup walking those entries for every mapping value would make the work
+    // grow with the product of the two.
+    std::vector<std::pair<std::uint32_t, EntryId>> subTable;
+    for (const auto& [idx, first] : index) {
+        for (EntryId id = first + 1; id < n.objects.size() && hexIndex(n.objects[id].index) == idx;
+             ++id) {
+            const int s = model::subIndexNumber(n.objects[id]);
+            if (s >= 0 && s <= 0xFF) {
+                subTable.emplace_back((std::uint32_t{idx} << 8) | static_cast<std::uint32_t>(s),
+                                      id);
+            }
+        }
+    }
+    std::stable_sort(subTable.begin(), subTable.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto find = [&](std::uint32_t idx, int sub) -> EntryId {
+        auto main = std::lower_bound(index.begin(), index.end(), idx,
+                                     [](const auto& p, std::uint32_t v) { return p.first < v; });
+        if (main == index.end() || main->first != idx) {
+            return model::kNoEntry;
+        }
+        if (sub == 0 && n.objects[main->second].SubNumber == -1) {
+            return main->second;
+        }
+        const std::uint32_t key = (idx << 8) | static_cast<std::uint32_t>(sub);
+        auto it = std::lower_bound(subTable.begin(), subTable.end(), key,
+                                   [](const auto& p, std::uint32_t v) { return p.first < v; });
+        return it != subTable.end() && it->first == key ? it->second : model::kNoEntry;
+    };
     for (const int base : {0x1600, 0x1A00}) {
         // Only the mapping objects the file has: an absent one has no sub-entry 1 either.
         auto it = std::lower_bound(index.begin(), index.end(), base,
@@ -555,8 +586,7 @@ bool Parser::mappingLinks() {
                 // The mapped object from the value's number: index in bits 16-31, sub-index in
                 // bits 8-15, so that 0x60001108 designates sub-index 0x11.
                 const auto v = static_cast<std::uint32_t>(*value);
-                const EntryId target =
-                    model::findEntryIdByNumber(n, v >> 16, static_cast<int>((v >> 8) & 0xFF));
+                const EntryId target = find(v >> 16, static_cast<int>((v >> 8) & 0xFF));
                 if (target == model::kNoEntry || target == id) {
                     continue;
                 }

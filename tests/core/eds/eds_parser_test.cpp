@@ -1,5 +1,6 @@
 #include "core/eds/eds_parser.h"
 #include "core/model/lookup.h"
+#include "core/util/text.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -508,6 +509,58 @@ TEST(EdsParser, EntriesBeyondWhatANodeMayHaveRefuseTheFile) {
         << expanded.message;
     // 40000 main entries leave room for the sub-entries of 100 objects (255 each).
     EXPECT_EQ(expanded.line, 2 * 100 + 2);
+}
+
+TEST(EdsParser, MappingTargetsAreThoseTheObjectLookupFinds) {
+    // Odd layouts: a sub-section before its object, one apart from its object's run, one
+    // repeated, a simple variable's sub-index 0, an object with no such sub-index.
+    const auto n = nodeOf("[2000sub1]\nParameterName=early\n"
+                          "[2000]\nSubNumber=3\n"
+                          "[2000sub1]\nParameterName=first\n"
+                          "[2000sub1]\nParameterName=again\n"
+                          "[2000sub2]\nParameterName=second\n"
+                          "[3000]\nParameterName=var\n"
+                          "[2000sub3]\nParameterName=apart\n"
+                          "[1600]\nSubNumber=8\n"
+                          "[1600sub1]\nDefaultValue=0x20000108\n"
+                          "[1600sub2]\nDefaultValue=0x20000208\n"
+                          "[1600sub3]\nDefaultValue=0x20000308\n"
+                          "[1600sub4]\nDefaultValue=0x30000008\n"
+                          "[1600sub5]\nDefaultValue=0x30000108\n"
+                          "[1600sub6]\nDefaultValue=0x20000008\n"
+                          "[1600sub7]\nDefaultValue=0x40000108\n");
+    ASSERT_TRUE(n);
+    for (int s = 1; s <= 7; ++s) {
+        SCOPED_TRACE(s);
+        const object_dict& m = at(*n, 0x1600, s);
+        const auto v = static_cast<std::uint32_t>(std::stoul(m.DefaultValue, nullptr, 16));
+        const model::EntryId expected =
+            model::findEntryIdByNumber(*n, v >> 16, static_cast<int>((v >> 8) & 0xFF));
+        EXPECT_EQ(m.link, expected);
+    }
+    // The lookup walks on from the object's first section and stops at another object's.
+    EXPECT_EQ(n->entry(at(*n, 0x1600, 1).link).ParameterName, "first");
+    EXPECT_EQ(at(*n, 0x1600, 3).link, model::kNoEntry);
+    EXPECT_EQ(n->entry(at(*n, 0x1600, 4).link).ParameterName, "var");
+
+    // Many mapping values towards an object with a long run of entries: one table, not a
+    // walk of the run for every value.
+    std::string many;
+    for (int m = 0; m < 256; ++m) {
+        many += "[" + util::hexUpper(0x1600u + static_cast<unsigned>(m), 4) + "]\nSubNumber=16\n";
+        for (int s = 1; s <= 15; ++s) {
+            many += "[" + util::hexUpper(0x1600u + static_cast<unsigned>(m), 4) + "sub" +
+                    util::hexUpper(static_cast<unsigned>(s)) + "]\nDefaultValue=0x2000FF08\n";
+        }
+    }
+    many += "[2000]\nSubNumber=2\n";
+    for (int i = 0; i < 50000; ++i) {
+        many += "[2000sub1]\n";
+    }
+    many += "[2000subFF]\nParameterName=last\n";
+    const auto big = nodeOf(many);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->entry(at(*big, 0x16FF, 15).link).ParameterName, "last");
 }
 
 TEST(EdsParser, ABracketFileReservesNothingAndReads) {
