@@ -705,7 +705,10 @@ std::vector<model::Diagnostic> Checker::run(std::string_view bytes) {
         case EdsLine::Kind::Header:
             if (m_sections.size() == kMaxCheckedSections) {
                 // Kept beyond kMaxFindings too: it says why the rest was not checked.
-                m_findings.push_back({model::Severity::Error, m_file, line.number, {},
+                m_findings.push_back({model::Severity::Error,
+                                      m_file,
+                                      line.number,
+                                      {},
                                       "more than " + std::to_string(kMaxCheckedSections) +
                                           " sections, more than any device has: the check "
                                           "stops here"});
@@ -798,7 +801,17 @@ std::vector<model::Diagnostic> checkEds(std::string_view bytes, const std::strin
 }
 
 std::vector<model::Diagnostic> checkEdsFile(const std::filesystem::path& path) {
-    return checkEds(util::readFile(path), util::displayPath(path));
+    std::string bytes;
+    try {
+        bytes = util::readFile(path);
+    } catch (const std::bad_alloc&) {
+        return {{model::Severity::Error,
+                 util::displayPath(path),
+                 0,
+                 {},
+                 "not enough memory to check the file"}};
+    }
+    return checkEds(bytes, util::displayPath(path));
 }
 
 } // namespace busmason::eds
