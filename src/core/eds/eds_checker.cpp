@@ -1,6 +1,7 @@
 #include "core/eds/eds_checker.h"
 
 #include "core/eds/eds_lines.h"
+#include "core/eds/eds_parser.h"
 #include "core/model/data_types.h"
 #include "core/model/node.h"
 #include "core/util/file_io.h"
@@ -293,6 +294,7 @@ private:
     const Section* section(std::string_view name) const;
     void checkObject(const Section& s, const ObjectName& o);
     void checkNumbers(const Section& s, const Entry& e);
+    void checkEntryCount();
     void checkSubNumbers();
     void checkMappings();
     void checkObjectLists();
@@ -473,6 +475,27 @@ void Checker::checkNumbers(const Section& s, const Entry& e) {
     if (comparable(value) && ((comparable(low) && *asSigned(*value) < *asSigned(*low)) ||
                               (comparable(high) && *asSigned(*value) > *asSigned(*high)))) {
         add(s.find("DefaultValue")->line, "DefaultValue is outside LowLimit to HighLimit");
+    }
+}
+
+void Checker::checkEntryCount() {
+    // As the reader makes them: an entry per section named by an object index, and those a
+    // CompactSubObj object adds beside the sub-sections it has.
+    std::size_t entries = 0;
+    for (const Section& s : m_sections) {
+        entries += s.name.size() >= 4 && hexIndex(s.name.substr(0, 4)) >= 0 ? 1 : 0;
+    }
+    for (const auto& [key, e] : m_entries) {
+        if (key.second != -1 || e.compact <= 0) {
+            continue;
+        }
+        const auto first = m_entries.lower_bound({key.first, 0});
+        const auto last = m_entries.lower_bound({key.first, static_cast<int>(e.compact) + 1});
+        entries += static_cast<std::size_t>(e.compact + 1 - std::distance(first, last));
+    }
+    if (entries > kMaxEntries) {
+        add(0, "the file makes " + std::to_string(entries) + " object entries, more than the " +
+                   std::to_string(kMaxEntries) + " a node may have");
     }
 }
 
@@ -767,6 +790,7 @@ std::vector<model::Diagnostic> Checker::run(std::string_view bytes) {
             checkObject(s, *o);
         }
     }
+    checkEntryCount();
     checkSubNumbers();
     checkMappings();
     checkObjectLists();

@@ -348,6 +348,17 @@ TEST(EdsChecker, HostileFilesCostBoundedWork) {
     EXPECT_EQ(findings.back().severity, model::Severity::Note);
     EXPECT_NE(findings.back().message.find(" more findings left out"), std::string::npos);
 
+    // More entries than the reader takes, CompactSubObj ones included: 300 objects and 255
+    // sub-entries each.
+    std::string compact;
+    for (unsigned i = 0; i < 300; ++i) {
+        compact += "[" + util::hexUpper(0x2000 + i, 4) + "]\nCompactSubObj=254\n";
+    }
+    EXPECT_NE(describe(check(compact))
+                  .find("0: the file makes 76800 object entries, more than the 65536 a node may "
+                        "have"),
+              std::string::npos);
+
     // A 5 MB line of brackets is one unclosed header.
     const auto brackets = check(std::string(5'000'000, '['));
     EXPECT_NE(describe(brackets).find("1: section header without \"]\""), std::string::npos);
