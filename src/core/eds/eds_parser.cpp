@@ -521,22 +521,10 @@ bool Parser::mappingLinks() {
     model::node& n = *m_node;
     const auto& index = n.objectIndex;
     // The mapped objects are found as the object lookup finds them (the first entry of an
-    // index, then the first of each sub-index in the entries that follow it), through a table
-    // made once: a lookup walking those entries for every mapping value would make the work
-    // grow with the product of the two.
-    std::vector<std::pair<std::uint32_t, EntryId>> subTable;
-    for (const auto& [idx, first] : index) {
-        for (EntryId id = first + 1; id < n.objects.size() && hexIndex(n.objects[id].index) == idx;
-             ++id) {
-            const int s = model::subIndexNumber(n.objects[id]);
-            if (s >= 0 && s <= 0xFF) {
-                subTable.emplace_back((std::uint32_t{idx} << 8) | static_cast<std::uint32_t>(s),
-                                      id);
-            }
-        }
-    }
-    std::stable_sort(subTable.begin(), subTable.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // index, then the first of each sub-index in the entries that follow it). The entries of
+    // each mapped object are walked once, on its first use: a walk for every mapping value
+    // would make the work grow with the product of the two.
+    std::map<std::uint32_t, std::vector<EntryId>> subsOf;
     const auto find = [&](std::uint32_t idx, int sub) -> EntryId {
         auto main = std::lower_bound(index.begin(), index.end(), idx,
                                      [](const auto& p, std::uint32_t v) { return p.first < v; });
@@ -546,10 +534,20 @@ bool Parser::mappingLinks() {
         if (sub == 0 && n.objects[main->second].SubNumber == -1) {
             return main->second;
         }
-        const std::uint32_t key = (idx << 8) | static_cast<std::uint32_t>(sub);
-        auto it = std::lower_bound(subTable.begin(), subTable.end(), key,
-                                   [](const auto& p, std::uint32_t v) { return p.first < v; });
-        return it != subTable.end() && it->first == key ? it->second : model::kNoEntry;
+        auto [it, fresh] = subsOf.try_emplace(idx);
+        std::vector<EntryId>& subs = it->second;
+        if (fresh) {
+            subs.assign(0x100, model::kNoEntry);
+            for (EntryId id = main->second + 1;
+                 id < n.objects.size() && hexIndex(n.objects[id].index) == static_cast<int>(idx);
+                 ++id) {
+                const int s = model::subIndexNumber(n.objects[id]);
+                if (s >= 0 && s <= 0xFF && subs[static_cast<std::size_t>(s)] == model::kNoEntry) {
+                    subs[static_cast<std::size_t>(s)] = id;
+                }
+            }
+        }
+        return subs[static_cast<std::size_t>(sub)];
     };
     for (const int base : {0x1600, 0x1A00}) {
         // Only the mapping objects the file has: an absent one has no sub-entry 1 either.
