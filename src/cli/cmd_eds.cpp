@@ -137,20 +137,16 @@ int check(const Args& args) {
     if (args.size() != 1) {
         throw UsageError("eds check takes one FILE");
     }
-    std::vector<eds::CheckFinding> findings;
+    std::vector<model::Diagnostic> findings;
     try {
         findings = eds::checkEdsFile(args[0]);
     } catch (const model::FileError& e) {
-        std::cerr << "busmason-cli eds check: " << e.what() << '\n';
+        std::cerr << model::formatDiagnostic(eds::fileErrorDiagnostic(e)) << '\n';
         return 2;
     }
     // One finding per line, every line ended: a reader of the list examines complete lines.
-    for (const eds::CheckFinding& f : findings) {
-        std::cout << args[0];
-        if (f.line > 0) {
-            std::cout << ':' << f.line;
-        }
-        std::cout << ": " << f.message << '\n';
+    for (const model::Diagnostic& d : findings) {
+        std::cout << model::formatDiagnostic(d) << '\n';
     }
     std::cout.flush();
     return findings.empty() ? 0 : 1;

@@ -75,19 +75,22 @@ TEST(EdsCheckCommand, OneFindingPerLineAndTheExitStatus) {
                                          "AccessType=read\n");
     const CliRun faulty = runCli("eds check " + shellQuote(file));
     EXPECT_EQ(faulty.status, 1);
-    EXPECT_TRUE(faulty.out.starts_with(file + ":4: [MandatoryObjects] does not list 0x1001\n"))
+    EXPECT_TRUE(
+        faulty.out.starts_with(file + ":4: error: [MandatoryObjects] does not list 0x1001\n"))
         << faulty.out;
-    EXPECT_NE(faulty.out.find(file + ":9: DataType 0x000E is not a known data type\n"),
+    EXPECT_NE(faulty.out.find(file + ":9: error: DataType 0x000E is not a known data type\n"),
               std::string::npos)
         << faulty.out;
-    EXPECT_NE(faulty.out.find(file + ":10: AccessType 'read' is not one of"), std::string::npos)
+    EXPECT_NE(faulty.out.find(file + ":10: error: AccessType 'read' is not one of"),
+              std::string::npos)
         << faulty.out;
     EXPECT_EQ(faulty.out.back(), '\n');
 
     const CliRun missing = runCli("eds check " + shellQuote((dir / "missing.eds").string()));
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.out, "");
-    EXPECT_NE(missing.err.find("missing.eds"), std::string::npos);
+    // Compiler-style, the path named once.
+    EXPECT_EQ(missing.err, (dir / "missing.eds").string() + ": error: No such file or directory\n");
     EXPECT_EQ(runCli("eds check").status, 2);
 }
 
@@ -118,7 +121,7 @@ TEST_F(EdsCheckScript, WritesTheFindingsToTheVerdictFile) {
     check(env, m_work.path(), (dir / "faulty.eds").string());
     const eds::CheckerVerdict v = verdict();
     EXPECT_EQ(v.outcome, eds::CheckerVerdict::Outcome::Findings);
-    EXPECT_EQ(v.firstFinding, (dir / "faulty.eds").string() + ": no [FileInfo] section");
+    EXPECT_EQ(v.firstFinding, (dir / "faulty.eds").string() + ": error: no [FileInfo] section");
 }
 
 TEST_F(EdsCheckScript, FindsTheProgramInTheBinFolderOrOnThePath) {

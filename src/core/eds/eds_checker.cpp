@@ -1,7 +1,9 @@
 #include "core/eds/eds_checker.h"
 
 #include "core/eds/eds_lines.h"
+#include "core/eds/eds_parser.h"
 #include "core/model/data_types.h"
+#include "core/model/node.h"
 #include "core/util/file_io.h"
 #include "core/util/text.h"
 
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <optional>
 #include <unordered_map>
 
@@ -267,13 +270,31 @@ struct Entry {
 
 class Checker {
 public:
-    std::vector<CheckFinding> run(std::string_view bytes);
+    explicit Checker(const std::string& fileName) : m_file(fileName) {}
+
+    std::vector<model::Diagnostic> run(std::string_view bytes);
 
 private:
-    void add(int line, std::string message) { m_findings.push_back({line, std::move(message)}); }
+    /// A finding of what the format forbids.
+    void add(int line, std::string message) {
+        keep(model::Severity::Error, line, std::move(message));
+    }
+    /// A finding of what the reader takes, but not whole.
+    void warn(int line, std::string message) {
+        keep(model::Severity::Warning, line, std::move(message));
+    }
+    void keep(model::Severity severity, int line, std::string message) {
+        if (m_findings.size() >= kMaxFindings) {
+            ++m_leftOut;
+            return;
+        }
+        m_findings.push_back({severity, m_file, line, {}, std::move(message)});
+    }
+    void checkWidth(const KeyLine& k, std::size_t width);
     const Section* section(std::string_view name) const;
     void checkObject(const Section& s, const ObjectName& o);
     void checkNumbers(const Section& s, const Entry& e);
+    void checkEntryCount();
     void checkSubNumbers();
     void checkMappings();
     void checkObjectLists();
@@ -284,7 +305,10 @@ private:
     std::unordered_map<std::string, std::size_t> m_byName;
     /// Object entries by (index, sub-index), the first section of each.
     std::map<std::pair<int, int>, Entry> m_entries;
-    std::vector<CheckFinding> m_findings;
+    std::string m_file;
+    std::vector<model::Diagnostic> m_findings;
+    /// Findings past kMaxFindings, counted only.
+    std::size_t m_leftOut = 0;
 };
 
 const Section* Checker::section(std::string_view name) const {
@@ -296,8 +320,25 @@ bool Checker::dataTypeKnown(int code) const {
     if (const model::DataTypeRow* row = model::dataType(code); row && !row->name.empty()) {
         return true;
     }
+    // The codes reserved for complex types: the communication records (PDO parameters, PDO
+    // mapping, SDO parameters, identity, OS debug and OS command records), the manufacturer's
+    // own complex types and the device profiles' types (0x20 codes for each of eight logical
+    // devices).
+    if ((code >= 0x20 && code <= 0x25) || (code >= 0x40 && code <= 0x5F) ||
+        (code >= 0x60 && code <= 0x25F)) {
+        return true;
+    }
     // A type the file defines itself (a DEFTYPE or DEFSTRUCT section at that index).
     return code > 0 && code < 0x1000 && m_entries.count({code, -1}) != 0;
+}
+
+void Checker::checkWidth(const KeyLine& k, std::size_t width) {
+    // The reader keeps width - 1 bytes of such a value, cut at a character boundary.
+    const std::size_t kept = util::cutUtf8(k.value, width - 1).size();
+    if (kept < k.value.size()) {
+        warn(k.line, std::string(k.key) + " has " + std::to_string(k.value.size()) +
+                         " bytes; the reader keeps only the first " + std::to_string(kept));
+    }
 }
 
 void Checker::checkObject(const Section& s, const ObjectName& o) {
@@ -319,7 +360,11 @@ void Checker::checkObject(const Section& s, const ObjectName& o) {
             }
             return v;
         };
-        if (keyEquals(k.key, "ObjectType")) {
+        if (keyEquals(k.key, "ParameterName")) {
+            checkWidth(k, model::kParameterNameWidth);
+        } else if (keyEquals(k.key, "LowLimit") || keyEquals(k.key, "HighLimit")) {
+            checkWidth(k, model::kLimitWidth);
+        } else if (keyEquals(k.key, "ObjectType")) {
             if (auto v = number()) {
                 e.objectType = static_cast<int>(*v);
                 if (*v != 0 && *v != 2 && (*v < 5 || *v > 9)) {
@@ -433,7 +478,42 @@ void Checker::checkNumbers(const Section& s, const Entry& e) {
     }
 }
 
+void Checker::checkEntryCount() {
+    // As the reader makes them: an entry per section named by an object index, and those a
+    // CompactSubObj object adds beside the sub-sections it has.
+    std::size_t entries = 0;
+    for (const Section& s : m_sections) {
+        entries += s.name.size() >= 4 && hexIndex(s.name.substr(0, 4)) >= 0 ? 1 : 0;
+    }
+    for (const auto& [key, e] : m_entries) {
+        if (key.second != -1 || e.compact <= 0) {
+            continue;
+        }
+        const auto first = m_entries.lower_bound({key.first, 0});
+        const auto last = m_entries.lower_bound({key.first, static_cast<int>(e.compact) + 1});
+        entries += static_cast<std::size_t>(e.compact + 1 - std::distance(first, last));
+    }
+    if (entries > kMaxEntries) {
+        add(0, "the file makes " + std::to_string(entries) + " object entries, more than the " +
+                   std::to_string(kMaxEntries) + " a node may have");
+    }
+}
+
 void Checker::checkSubNumbers() {
+    for (const auto& [key, e] : m_entries) {
+        if (key.second != -1 || e.compact <= 0) {
+            continue;
+        }
+        // An object gives its sub-entries either by CompactSubObj or by sub-sections.
+        const auto sub = m_entries.lower_bound({key.first, 0});
+        if (sub != m_entries.end() && sub->first.first == key.first) {
+            const KeyLine* compact = e.section->find("CompactSubObj");
+            add(compact->line, "[" + std::string(e.section->name) +
+                                   "] has CompactSubObj and also sub-entry sections ([" +
+                                   std::string(sub->second.section->name) + "] on line " +
+                                   std::to_string(sub->second.section->line) + ")");
+        }
+    }
     for (const auto& [key, e] : m_entries) {
         if (key.second != -1 || e.subNumber < 0 || e.compact > 0) {
             continue;
@@ -562,7 +642,10 @@ void Checker::checkObjectLists() {
                 add(k.line, "object " + quoted(k.value) + " is not an object index");
                 continue;
             }
-            listed.emplace(static_cast<int>(*index), k.line);
+            if (const auto [it, fresh] = listed.emplace(static_cast<int>(*index), k.line); !fresh) {
+                add(k.line, "object " + hex(*index, 4) + " is listed twice (first on line " +
+                                std::to_string(it->second) + ")");
+            }
             if (m_entries.count({static_cast<int>(*index), -1}) == 0) {
                 add(k.line, "listed object " + hex(*index, 4) + " has no section");
             }
@@ -634,14 +717,27 @@ void Checker::checkDeviceInfo() {
     }
 }
 
-std::vector<CheckFinding> Checker::run(std::string_view bytes) {
+std::vector<model::Diagnostic> Checker::run(std::string_view bytes) {
     std::string converted;
     bytes = edsText(bytes, converted);
     EdsLineReader reader(bytes);
     EdsLine line;
-    while (reader.next(line)) {
+    bool stopped = false;
+    while (!stopped && reader.next(line)) {
         switch (line.kind) {
         case EdsLine::Kind::Header:
+            if (m_sections.size() == kMaxCheckedSections) {
+                // Kept beyond kMaxFindings too: it says why the rest was not checked.
+                m_findings.push_back({model::Severity::Error,
+                                      m_file,
+                                      line.number,
+                                      {},
+                                      "more than " + std::to_string(kMaxCheckedSections) +
+                                          " sections, more than any device has: the check "
+                                          "stops here"});
+                stopped = true;
+                break;
+            }
             if (!line.closed) {
                 add(line.number, "section header without \"]\"");
             }
@@ -694,23 +790,52 @@ std::vector<CheckFinding> Checker::run(std::string_view bytes) {
             checkObject(s, *o);
         }
     }
+    checkEntryCount();
     checkSubNumbers();
     checkMappings();
     checkObjectLists();
     checkDeviceInfo();
-    std::stable_sort(m_findings.begin(), m_findings.end(),
-                     [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
+    std::stable_sort(
+        m_findings.begin(), m_findings.end(),
+        [](const model::Diagnostic& a, const model::Diagnostic& b) { return a.line < b.line; });
+    if (m_leftOut > 0) {
+        m_findings.push_back({model::Severity::Note,
+                              m_file,
+                              0,
+                              {},
+                              std::to_string(m_leftOut) + " more findings left out"});
+    }
     return std::move(m_findings);
 }
 
 } // namespace
 
-std::vector<CheckFinding> checkEds(std::string_view bytes) {
-    return Checker().run(bytes);
+std::vector<model::Diagnostic> checkEds(std::string_view bytes, const std::string& fileName) {
+    try {
+        return Checker(fileName).run(bytes);
+    } catch (const std::bad_alloc&) {
+        return {{model::Severity::Error, fileName, 0, {}, "not enough memory to check the file"}};
+    } catch (const std::exception& e) {
+        return {{model::Severity::Error,
+                 fileName,
+                 0,
+                 {},
+                 std::string("the check failed: ") + e.what()}};
+    }
 }
 
-std::vector<CheckFinding> checkEdsFile(const std::filesystem::path& path) {
-    return checkEds(util::readFile(path));
+std::vector<model::Diagnostic> checkEdsFile(const std::filesystem::path& path) {
+    std::string bytes;
+    try {
+        bytes = util::readFile(path);
+    } catch (const std::bad_alloc&) {
+        return {{model::Severity::Error,
+                 util::displayPath(path),
+                 0,
+                 {},
+                 "not enough memory to check the file"}};
+    }
+    return checkEds(bytes, util::displayPath(path));
 }
 
 } // namespace busmason::eds

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/model/errors.h"
+
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,22 +10,23 @@
 
 namespace busmason::eds {
 
-/// One thing an EDS file gets wrong.
-struct CheckFinding {
-    /// The line number (starting from 1), or 0 when the finding is about the file as a whole.
-    int line = 0;
-    /// What is wrong, on one line ("DataType 0x0040 is not a known data type").
-    std::string message;
-};
+/// Sections the checker reads at most: far beyond any real device, a file with more is refused
+/// at the first section past the limit.
+inline constexpr std::size_t kMaxCheckedSections = 70000;
+
+/// Findings the checker keeps at most; past it one last finding says how many were left out.
+inline constexpr std::size_t kMaxFindings = 10000;
 
 /// Checks EDS or DCF text against the rules of the EDS format (CiA 306): the [FileInfo],
-/// [DeviceInfo] and [MandatoryObjects] sections, the object lists, every object section's keys
-/// (ObjectType, DataType, AccessType, PDOMapping, SubNumber, numbers in DefaultValue, LowLimit
-/// and HighLimit, "$NODEID" forms allowed) and the PDO mapping values. Findings come in line
-/// order, file-wide ones first; valid text gives none.
-std::vector<CheckFinding> checkEds(std::string_view bytes);
+/// [DeviceInfo] and [MandatoryObjects] sections, the object lists (an object listed twice
+/// included), every object section's keys (ObjectType, DataType, AccessType, PDOMapping,
+/// SubNumber, CompactSubObj, numbers in DefaultValue, LowLimit and HighLimit, "$NODEID" forms
+/// allowed), values longer than the reader keeps, and the PDO mapping values. Each finding is
+/// a diagnostic on fileName: an error for what the format forbids, a warning for a value the
+/// reader cuts. Findings come in line order, file-wide ones first; valid text gives none.
+std::vector<model::Diagnostic> checkEds(std::string_view bytes, const std::string& fileName);
 
 /// Checks a file; throws model::FileError naming it when it cannot be read.
-std::vector<CheckFinding> checkEdsFile(const std::filesystem::path& path);
+std::vector<model::Diagnostic> checkEdsFile(const std::filesystem::path& path);
 
 } // namespace busmason::eds

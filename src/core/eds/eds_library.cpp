@@ -4,20 +4,36 @@
 #include "core/util/file_io.h"
 #include "core/util/text.h"
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace busmason::eds {
 
 namespace {
 
-/// Removes folder/name; FileError when the file exists and stays.
+/// Removes folder/name. No such file: NoSuchFile. A file that stays, a folder of that name
+/// (left alone), or a path that cannot be looked at (a folder part that is a file, a name too
+/// long): FileError naming it.
 DeleteOutcome removeFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(file, ec);
-    if (ec || !(std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status))) {
-        return DeleteOutcome::NoSuchFile;
+    struct stat st;
+    if (::lstat(file.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            return DeleteOutcome::NoSuchFile;
+        }
+        throw model::FileError(util::displayPath(file), std::strerror(err));
     }
-    if (!std::filesystem::remove(file, ec) || ec) {
-        throw model::FileError(util::displayPath(file),
-                               ec ? ec.message() : std::string("cannot be deleted"));
+    if (S_ISDIR(st.st_mode)) {
+        throw model::FileError(util::displayPath(file), "is a folder, not a file");
+    }
+    if (::unlink(file.c_str()) != 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            return DeleteOutcome::NoSuchFile;
+        }
+        throw model::FileError(util::displayPath(file), std::strerror(err));
     }
     return DeleteOutcome::Deleted;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,10 @@ private:
 inline bool keyEquals(std::string_view key, std::string_view name) {
     if (key.size() != name.size()) {
         return false;
+    }
+    // Most files spell their keys as the format does: one comparison of the whole name.
+    if (std::memcmp(key.data(), name.data(), name.size()) == 0) {
+        return true;
     }
     for (std::size_t i = 0; i < key.size(); ++i) {
         const char n = name[i];

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <map>
+#include <new>
 
 namespace busmason::eds {
 
@@ -112,13 +114,16 @@ const DeviceKey kDeviceKeys[] = {
 };
 static_assert(std::size(kDeviceKeys) <= 32, "one bit per key in Parser::m_deviceSeen");
 
-/// How often c occurs in text.
-std::size_t countChar(std::string_view text, char c) {
+/// How many lines look like an object section's header: "[" and a hexadecimal digit.
+std::size_t countObjectHeaders(std::string_view text) {
     std::size_t n = 0;
-    const char* p = text.data();
+    const char* begin = text.data();
+    const char* p = begin;
     const char* end = p + text.size();
-    while ((p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))))) {
-        ++n;
+    while ((p = static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p))))) {
+        const bool lineStart = p == begin || p[-1] == '\n' || p[-1] == '\r';
+        const char c = end - p > 1 ? util::toLowerAscii(p[1]) : ' ';
+        n += lineStart && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) ? 1 : 0;
         ++p;
     }
     return n;
@@ -129,6 +134,14 @@ using CompactNames = std::map<int, std::string>;
 
 /// Highest sub-index a CompactSubObj object can have.
 constexpr int kMaxCompactSub = 0xFE;
+
+/// An entry with CompactSubObj: its sub-entries 1 to count are made from it.
+struct CompactObject {
+    EntryId id;
+    int count;
+    /// The line of its CompactSubObj key.
+    int line;
+};
 
 class Parser {
 public:
@@ -143,10 +156,12 @@ public:
 private:
     void header(const EdsLine& line);
     void objectHeader(const EdsLine& line);
+    /// The error of a file with more than kMaxEntries entries; false.
+    [[gnu::cold, gnu::noinline]] bool refuseEntries(int line);
     void fileInfoKey(const EdsLine& line);
     void deviceInfoKey(const EdsLine& line);
     bool objectKey(const EdsLine& line);
-    void expandCompactObjects();
+    [[gnu::noinline]] bool expandCompactObjects();
     void identity();
     bool mappingLinks();
 
@@ -172,8 +187,8 @@ private:
     /// Per entry, parallel to the node's objects: the line of its DefaultValue (its header line
     /// while it has none), so that a mapping value is reported where it stands.
     std::vector<int> m_defaultLine;
-    /// CompactSubObj count by entry, in file order, and the [xxxxName] names by object index.
-    std::vector<std::pair<EntryId, int>> m_compact;
+    /// CompactSubObj objects in file order, and the [xxxxName] names by object index.
+    std::vector<CompactObject> m_compact;
     std::map<int, CompactNames> m_compactNames;
     /// The [xxxxName] section being read, when the current section is one.
     CompactNames* m_namesSection = nullptr;
@@ -203,6 +218,12 @@ void Parser::header(const EdsLine& line) {
     } else {
         m_section = Section::Other;
     }
+}
+
+bool Parser::refuseEntries(int line) {
+    error(line, "more than " + std::to_string(kMaxEntries) +
+                    " object entries, more than any device has: the file is refused");
+    return false;
 }
 
 void Parser::objectHeader(const EdsLine& line) {
@@ -316,11 +337,11 @@ bool Parser::objectKey(const EdsLine& line) {
             n = kMaxCompactSub;
         }
         const auto id = static_cast<EntryId>(m_node->objects.size() - 1);
-        if (!m_compact.empty() && m_compact.back().first == id) {
+        if (!m_compact.empty() && m_compact.back().id == id) {
             m_compact.pop_back();
         }
         if (n > 0) {
-            m_compact.emplace_back(id, n);
+            m_compact.push_back({id, n, line.number});
         }
         break;
     }
@@ -330,90 +351,159 @@ bool Parser::objectKey(const EdsLine& line) {
     return true;
 }
 
-void Parser::expandCompactObjects() {
+/// Sub-entry k (1 to the count) of a CompactSubObj object, described by the main entry.
+object_dict compactSubEntry(const object_dict& owner, int k, const CompactNames* names) {
+    object_dict s;
+    s.index = owner.index;
+    s.subindex = util::hexUpper(static_cast<unsigned>(k));
+    s.name = owner.index + "sub" + s.subindex;
+    const std::string* given = nullptr;
+    if (names) {
+        if (auto it = names->find(k); it != names->end() && !it->second.empty()) {
+            given = &it->second;
+        }
+    }
+    const std::string name = given ? *given : owner.ParameterName + std::to_string(k);
+    s.ParameterName.assign(util::cutUtf8(name, model::kParameterNameWidth - 1));
+    s.ObjectType = 7;
+    s.DataType = owner.DataType;
+    s.AccessType = owner.AccessType;
+    s.PDOMapping = owner.PDOMapping;
+    s.DefaultValue = owner.DefaultValue;
+    s.LowLimit = owner.LowLimit;
+    s.HighLimit = owner.HighLimit;
+    return s;
+}
+
+/// Sub-entry 0 of a CompactSubObj object: the number of entries.
+object_dict compactCountEntry(const object_dict& owner, int count) {
+    object_dict sub0;
+    sub0.index = owner.index;
+    sub0.name = owner.index + "sub0";
+    sub0.subindex = "0";
+    sub0.ParameterName = "Number of entries";
+    sub0.ObjectType = 7;
+    sub0.DataType = 0x05;
+    sub0.AccessType = "ro";
+    sub0.DefaultValue = std::to_string(count);
+    sub0.PDOMapping = 0;
+    return sub0;
+}
+
+bool Parser::expandCompactObjects() {
     if (m_compact.empty()) {
-        return;
+        return true;
     }
     auto& objects = m_node->objects;
-    // An object that lists its sub-entries itself keeps them.
-    std::vector<int> listed;
+    // Sub-entries the file lists itself, by object index and sub-index: they are kept, and
+    // only the others are created.
+    using Listed = std::pair<int, int>;
+    std::vector<Listed> listed;
     for (const object_dict& e : objects) {
         if (e.isSubEntry()) {
-            listed.push_back(hexIndex(e.index));
+            listed.emplace_back(hexIndex(e.index), model::subIndexNumber(e));
         }
     }
     std::sort(listed.begin(), listed.end());
-    std::vector<std::pair<EntryId, int>> expand;
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    /// The sub-indexes the file lists for an object, in increasing order.
+    const auto listedOf = [&](int index) {
+        const auto lo = std::lower_bound(listed.begin(), listed.end(), Listed{index, INT_MIN});
+        const auto hi = std::lower_bound(lo, listed.end(), Listed{index + 1, INT_MIN});
+        return std::pair{lo, hi};
+    };
+    std::vector<CompactObject> expand;
     std::size_t added = 0;
-    for (const auto& [id, count] : m_compact) {
-        if (!objects[id].isSubEntry() &&
-            !std::binary_search(listed.begin(), listed.end(), hexIndex(objects[id].index))) {
-            expand.emplace_back(id, count);
-            added += static_cast<std::size_t>(count) + 1;
+    for (const CompactObject& c : m_compact) {
+        const object_dict& main = objects[c.id];
+        if (main.isSubEntry()) {
+            continue;
         }
+        const auto [lo, hi] = listedOf(hexIndex(main.index));
+        const auto present = std::count_if(
+            lo, hi, [&](const Listed& l) { return l.second >= 0 && l.second <= c.count; });
+        const auto missing = static_cast<std::size_t>(c.count + 1 - present);
+        if (objects.size() + added + missing > kMaxEntries) {
+            error(c.line, "CompactSubObj makes more than " + std::to_string(kMaxEntries) +
+                              " object entries, more than any device has: the file is refused");
+            return false;
+        }
+        added += missing;
+        expand.push_back(c);
     }
-    if (expand.empty()) {
-        return;
+    if (added == 0) {
+        return true;
     }
     std::vector<object_dict> out;
     std::vector<int> lines;
     out.reserve(objects.size() + added);
     lines.reserve(objects.size() + added);
     std::size_t next = 0;
-    for (EntryId id = 0; id < objects.size(); ++id) {
-        out.push_back(std::move(objects[id]));
-        lines.push_back(m_defaultLine[id]);
-        if (next >= expand.size() || expand[next].first != id) {
+    for (EntryId id = 0; id < objects.size();) {
+        if (next >= expand.size() || expand[next].id != id) {
+            out.push_back(std::move(objects[id]));
+            lines.push_back(m_defaultLine[id]);
+            ++id;
             continue;
         }
-        const int count = expand[next++].second;
-        out.back().SubNumber = count + 1;
-        const object_dict& main = out.back();
+        const int count = expand[next++].count;
+        const int mainLine = m_defaultLine[id];
+        const std::size_t outMain = out.size();
+        out.push_back(std::move(objects[id]));
+        lines.push_back(mainLine);
+        out[outMain].SubNumber = count + 1;
+        const int index = hexIndex(out[outMain].index);
         const CompactNames* names = nullptr;
-        if (auto it = m_compactNames.find(hexIndex(main.index)); it != m_compactNames.end()) {
+        if (auto it = m_compactNames.find(index); it != m_compactNames.end()) {
             names = &it->second;
         }
-        object_dict sub0;
-        sub0.index = main.index;
-        sub0.name = main.index + "sub0";
-        sub0.subindex = "0";
-        sub0.ParameterName = "Number of entries";
-        sub0.ObjectType = 7;
-        sub0.DataType = 0x05;
-        sub0.AccessType = "ro";
-        sub0.DefaultValue = std::to_string(count);
-        sub0.PDOMapping = 0;
-        // The sub-entries copy from the main entry, which stays in place: out has its room.
-        const int mainLine = lines.back();
-        out.push_back(std::move(sub0));
-        lines.push_back(mainLine);
-        const object_dict& owner = out[out.size() - 2];
-        for (int k = 1; k <= count; ++k) {
-            object_dict s;
-            s.index = owner.index;
-            s.subindex = util::hexUpper(static_cast<unsigned>(k));
-            s.name = owner.index + "sub" + s.subindex;
-            const std::string* given = nullptr;
-            if (names) {
-                if (auto it = names->find(k); it != names->end() && !it->second.empty()) {
-                    given = &it->second;
-                }
+        // The sub-sections that follow the main section are merged with the created entries
+        // in sub-index order (the first of a sub-index wins); those standing elsewhere stay
+        // where they are, as do repeated ones and those beyond the count.
+        const EntryId runBegin = ++id;
+        EntryId runEnd = runBegin;
+        while (runEnd < objects.size() && objects[runEnd].isSubEntry() &&
+               hexIndex(objects[runEnd].index) == index) {
+            ++runEnd;
+        }
+        std::vector<std::pair<int, EntryId>> following;
+        for (EntryId r = runBegin; r < runEnd; ++r) {
+            following.emplace_back(model::subIndexNumber(objects[r]), r);
+        }
+        std::stable_sort(following.begin(), following.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<bool> taken(runEnd - runBegin, false);
+        auto [lo, hi] = listedOf(index);
+        auto f = following.begin();
+        for (int k = 0; k <= count; ++k) {
+            while (f != following.end() && f->first < k) {
+                ++f;
             }
-            const std::string name = given ? *given : owner.ParameterName + std::to_string(k);
-            s.ParameterName.assign(util::cutUtf8(name, model::kParameterNameWidth - 1));
-            s.ObjectType = 7;
-            s.DataType = owner.DataType;
-            s.AccessType = owner.AccessType;
-            s.PDOMapping = owner.PDOMapping;
-            s.DefaultValue = owner.DefaultValue;
-            s.LowLimit = owner.LowLimit;
-            s.HighLimit = owner.HighLimit;
-            out.push_back(std::move(s));
-            lines.push_back(mainLine);
+            while (lo != hi && lo->second < k) {
+                ++lo;
+            }
+            if (f != following.end() && f->first == k) {
+                out.push_back(std::move(objects[f->second]));
+                lines.push_back(m_defaultLine[f->second]);
+                taken[f->second - runBegin] = true;
+                ++f;
+            } else if (lo == hi || lo->second != k) {
+                // out has its room reserved: the main entry does not move.
+                out.push_back(k == 0 ? compactCountEntry(out[outMain], count)
+                                     : compactSubEntry(out[outMain], k, names));
+                lines.push_back(mainLine);
+            }
+        }
+        for (; id < runEnd; ++id) {
+            if (!taken[id - runBegin]) {
+                out.push_back(std::move(objects[id]));
+                lines.push_back(m_defaultLine[id]);
+            }
         }
     }
     objects = std::move(out);
     m_defaultLine = std::move(lines);
+    return true;
 }
 
 void Parser::identity() {
@@ -430,6 +520,35 @@ void Parser::identity() {
 bool Parser::mappingLinks() {
     model::node& n = *m_node;
     const auto& index = n.objectIndex;
+    // The mapped objects are found as the object lookup finds them (the first entry of an
+    // index, then the first of each sub-index in the entries that follow it). The entries of
+    // each mapped object are walked once, on its first use: a walk for every mapping value
+    // would make the work grow with the product of the two.
+    std::map<std::uint32_t, std::vector<EntryId>> subsOf;
+    const auto find = [&](std::uint32_t idx, int sub) -> EntryId {
+        auto main = std::lower_bound(index.begin(), index.end(), idx,
+                                     [](const auto& p, std::uint32_t v) { return p.first < v; });
+        if (main == index.end() || main->first != idx) {
+            return model::kNoEntry;
+        }
+        if (sub == 0 && n.objects[main->second].SubNumber == -1) {
+            return main->second;
+        }
+        auto [it, fresh] = subsOf.try_emplace(idx);
+        std::vector<EntryId>& subs = it->second;
+        if (fresh) {
+            subs.assign(0x100, model::kNoEntry);
+            for (EntryId id = main->second + 1;
+                 id < n.objects.size() && hexIndex(n.objects[id].index) == static_cast<int>(idx);
+                 ++id) {
+                const int s = model::subIndexNumber(n.objects[id]);
+                if (s >= 0 && s <= 0xFF && subs[static_cast<std::size_t>(s)] == model::kNoEntry) {
+                    subs[static_cast<std::size_t>(s)] = id;
+                }
+            }
+        }
+        return subs[static_cast<std::size_t>(sub)];
+    };
     for (const int base : {0x1600, 0x1A00}) {
         // Only the mapping objects the file has: an absent one has no sub-entry 1 either.
         auto it = std::lower_bound(index.begin(), index.end(), base,
@@ -465,8 +584,7 @@ bool Parser::mappingLinks() {
                 // The mapped object from the value's number: index in bits 16-31, sub-index in
                 // bits 8-15, so that 0x60001108 designates sub-index 0x11.
                 const auto v = static_cast<std::uint32_t>(*value);
-                const EntryId target =
-                    model::findEntryIdByNumber(n, v >> 16, static_cast<int>((v >> 8) & 0xFF));
+                const EntryId target = find(v >> 16, static_cast<int>((v >> 8) & 0xFF));
                 if (target == model::kNoEntry || target == id) {
                     continue;
                 }
@@ -482,8 +600,9 @@ bool Parser::mappingLinks() {
 EdsReadResult Parser::run(std::string_view bytes) {
     std::string converted;
     bytes = edsText(bytes, converted);
-    // Every section header holds a "[": room for all entries at once, so they never move.
-    const std::size_t sections = countChar(bytes, '[');
+    // Object section headers begin their lines: room for all entries at once, so that they
+    // are not moved as they come (never more than a node may have, whatever the file holds).
+    const std::size_t sections = std::min(countObjectHeaders(bytes), kMaxEntries);
     m_node->objects.reserve(sections);
     m_defaultLine.reserve(sections);
 
@@ -494,6 +613,10 @@ EdsReadResult Parser::run(std::string_view bytes) {
         switch (line.kind) {
         case EdsLine::Kind::Header:
             header(line);
+            // The entry past the limit is the last one made: the file is refused there.
+            if (m_node->objects.size() > kMaxEntries) {
+                ok = refuseEntries(line.number);
+            }
             break;
         case EdsLine::Kind::KeyValue:
             switch (m_section) {
@@ -529,7 +652,9 @@ EdsReadResult Parser::run(std::string_view bytes) {
         if (!m_sawDeviceInfo) {
             warn(0, "no [DeviceInfo] section");
         }
-        expandCompactObjects();
+        ok = expandCompactObjects();
+    }
+    if (ok) {
         model::indexObjects(*m_node);
         identity();
         ok = mappingLinks();
@@ -542,20 +667,34 @@ EdsReadResult Parser::run(std::string_view bytes) {
     return result;
 }
 
-/// What went wrong with a file, without the file name that the diagnostic carries anyway.
-std::string fileErrorReason(const model::FileError& e) {
+} // namespace
+
+model::Diagnostic fileErrorDiagnostic(const model::FileError& e) {
+    // The message names the file first; the diagnostic carries the path apart.
     std::string_view what = e.what();
     if (what.starts_with(e.path() + ": ")) {
         what.remove_prefix(e.path().size() + 2);
     }
-    return std::string(what);
+    return {Severity::Error, e.path(), 0, {}, std::string(what)};
 }
-
-} // namespace
 
 EdsReadResult parseEds(std::string_view bytes, const std::string& fileName,
                        const std::string& libraryName, int address) {
-    return Parser(fileName, libraryName, address).run(bytes);
+    // Whatever goes wrong inside is a fault of reading this file, reported as such.
+    EdsReadResult r;
+    try {
+        return Parser(fileName, libraryName, address).run(bytes);
+    } catch (const std::bad_alloc&) {
+        r.diagnostics.push_back(
+            {Severity::Error, fileName, 0, {}, "not enough memory to read the file"});
+    } catch (const std::exception& e) {
+        r.diagnostics.push_back({Severity::Error,
+                                 fileName,
+                                 0,
+                                 {},
+                                 std::string("the file cannot be read: ") + e.what()});
+    }
+    return r;
 }
 
 EdsReadResult readEdsFile(const std::filesystem::path& path, const std::string& libraryName,
@@ -565,7 +704,15 @@ EdsReadResult readEdsFile(const std::filesystem::path& path, const std::string& 
         bytes = util::readFile(path);
     } catch (const model::FileError& e) {
         EdsReadResult r;
-        r.diagnostics.push_back({Severity::Error, e.path(), 0, {}, fileErrorReason(e)});
+        r.diagnostics.push_back(fileErrorDiagnostic(e));
+        return r;
+    } catch (const std::bad_alloc&) {
+        EdsReadResult r;
+        r.diagnostics.push_back({Severity::Error,
+                                 util::displayPath(path),
+                                 0,
+                                 {},
+                                 "not enough memory to read the file"});
         return r;
     }
     return parseEds(bytes, util::displayPath(path), libraryName, address);

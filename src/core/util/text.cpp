@@ -164,11 +164,21 @@ std::string_view cutUtf8(std::string_view s, std::size_t maxBytes) {
     if (s.size() <= maxBytes) {
         return s;
     }
-    std::size_t n = maxBytes;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) {
-        --n;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto continues = [&](std::size_t i) { return (byte(i) & 0xC0) == 0x80; };
+    // s[maxBytes] is the first byte left out. When it continues a character, that character
+    // began at most three bytes before it, at a lead byte whose sequence reaches past the cut:
+    // the cut moves there. Anything else (bytes that are not UTF-8) is cut where asked.
+    std::size_t lead = maxBytes;
+    while (lead > 0 && maxBytes - lead < 3 && continues(lead)) {
+        --lead;
     }
-    return s.substr(0, n);
+    if (lead == maxBytes || continues(lead)) {
+        return s.substr(0, maxBytes);
+    }
+    const unsigned char c = byte(lead);
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return s.substr(0, lead + length > maxBytes ? lead : maxBytes);
 }
 
 } // namespace busmason::util

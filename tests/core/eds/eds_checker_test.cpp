@@ -11,12 +11,18 @@
 namespace busmason::eds {
 namespace {
 
-std::string describe(const std::vector<CheckFinding>& findings) {
+using model::Diagnostic;
+
+std::string describe(const std::vector<Diagnostic>& findings) {
     std::string out;
-    for (const CheckFinding& f : findings) {
+    for (const Diagnostic& f : findings) {
         out += std::to_string(f.line) + ": " + f.message + "\n";
     }
     return out;
+}
+
+std::vector<Diagnostic> check(std::string_view text) {
+    return checkEds(text, "case.eds");
 }
 
 /// A valid file around the objects of a case: the sections every EDS needs, and an object
@@ -69,7 +75,7 @@ std::string variable(std::string_view dataType, std::string_view keys) {
 
 TEST(EdsChecker, TheBaseAndTheFixturesHaveNoFindings) {
     EXPECT_EQ(std::count(kBase.begin(), kBase.end(), '\n'), kBaseLines);
-    EXPECT_EQ(describe(checkEds(std::string(kBase) + std::string(kMappable8))), "");
+    EXPECT_EQ(describe(check(std::string(kBase) + std::string(kMappable8))), "");
     for (const char* fixture : {"eds/io_module.eds", "eds/device.dcf"}) {
         SCOPED_TRACE(fixture);
         EXPECT_EQ(describe(checkEdsFile(test::testData(fixture))), "");
@@ -91,6 +97,17 @@ TEST(EdsChecker, ValidFormsAreAccepted) {
         variable("0x0015", "DefaultValue=-9223372036854775808\n"),
         variable("0x0009", "DefaultValue=any text at all\n"),
         variable("0x0005", "DefaultValue=\n"),
+        // Codes reserved for complex types: communication records, the manufacturer's own
+        // complex types and the device profiles' types, defined in the file or not.
+        variable("0x0020", ""),
+        variable("0x0023", ""),
+        variable("0x0025", ""),
+        variable("0x0040", ""),
+        variable("0x005F", ""),
+        variable("0x0060", ""),
+        variable("0x025F", ""),
+        // The longest ParameterName the reader keeps whole.
+        "[2000]\nParameterName=" + std::string(247, 'n') + "\nDataType=5\nAccessType=ro\n",
         "[2000]\nparametername=V\ndatatype=7\naccesstype=RW\nObjFlags=0x1\n",
         // A data type the file defines itself.
         "[0040]\nParameterName=Pair\nObjectType=0x6\nSubNumber=1\n"
@@ -108,7 +125,7 @@ TEST(EdsChecker, ValidFormsAreAccepted) {
     };
     for (const std::string& c : cases) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(describe(checkEds(std::string(kBase) + c)), "");
+        EXPECT_EQ(describe(check(std::string(kBase) + c)), "");
     }
 }
 
@@ -120,7 +137,10 @@ TEST(EdsChecker, FindsWhatTheFormatForbids) {
     };
     const Case cases[] = {
         {variable("0x000E", ""), 3, "DataType 0x000E is not a known data type"},
-        {variable("0x0040", ""), 3, "DataType 0x0040 is not a known data type"},
+        {variable("0x001C", ""), 3, "DataType 0x001C is not a known data type"},
+        {variable("0x0026", ""), 3, "DataType 0x0026 is not a known data type"},
+        {variable("0x003F", ""), 3, "DataType 0x003F is not a known data type"},
+        {variable("0x0260", ""), 3, "DataType 0x0260 is not a known data type"},
         {variable("x7", ""), 3, "DataType 'x7' is not a number"},
         {"[2000]\nParameterName=V\nDataType=5\nAccessType=readwrite\n", 4,
          "AccessType 'readwrite' is not one of ro, wo, rw, rwr, rww, const"},
@@ -168,11 +188,28 @@ TEST(EdsChecker, FindsWhatTheFormatForbids) {
         {std::string(kMappable8) + "[Comments\nLines=0\n", 6, "section header without \"]\""},
         {std::string(kMappable8) + "[2000Other]\n", 6, "[2000Other] is neither an object"},
         {std::string(kMappable8) + "[2000subZ]\n", 6, "[2000subZ] has no hexadecimal sub-index"},
+        // An object in two lists, or twice in one.
+        {std::string(kMappable8) + "[ManufacturerObjects]\nSupportedObjects=1\n1=0x2000\n", 8,
+         "object 0x2000 is listed twice (first on line 40)"},
+        {std::string(kMappable8) + "[3000]\nParameterName=W\nDataType=5\nAccessType=ro\n" +
+             "[ManufacturerObjects]\nSupportedObjects=2\n1=0x3000\n2=0x3000\n",
+         13, "object 0x3000 is listed twice (first on line 52)"},
+        // Values longer than the reader keeps, cut at a character boundary.
+        {"[2000]\nParameterName=" + std::string(248, 'n') + "\nDataType=5\nAccessType=ro\n", 2,
+         "ParameterName has 248 bytes; the reader keeps only the first 247"},
+        {"[2000]\nParameterName=" + std::string(246, 'n') + "\xC3\xA9\nDataType=5\nAccessType=ro\n",
+         2, "ParameterName has 248 bytes; the reader keeps only the first 246"},
+        {variable("5", "LowLimit=0x0000000000001\n"), 5,
+         "LowLimit has 15 bytes; the reader keeps only the first 14"},
+        // Sub-entries given both ways.
+        {"[2000]\nParameterName=A\nObjectType=0x8\nDataType=5\nAccessType=ro\nCompactSubObj=4\n"
+         "[2000sub0]\nParameterName=N\nDataType=5\nAccessType=ro\n",
+         6, "[2000] has CompactSubObj and also sub-entry sections ([2000sub0] on line 47)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.objects);
-        const auto findings = checkEds(std::string(kBase) + c.objects);
-        const auto it = std::find_if(findings.begin(), findings.end(), [&](const CheckFinding& f) {
+        const auto findings = check(std::string(kBase) + c.objects);
+        const auto it = std::find_if(findings.begin(), findings.end(), [&](const Diagnostic& f) {
             return f.message.find(c.message) != std::string::npos;
         });
         ASSERT_NE(it, findings.end()) << "not found: " << c.message << "\nin:\n"
@@ -182,9 +219,9 @@ TEST(EdsChecker, FindsWhatTheFormatForbids) {
 }
 
 TEST(EdsChecker, FindsFaultsOfTheFileAsAWholeAndOfItsLists) {
-    const auto findings = checkEds("[DeviceInfo]\nBaudRate_10=2\nGranularity=eight\n"
-                                   "[OptionalObjects]\nSupportedObjects=2\n1=0x2000\n"
-                                   "[3000]\nParameterName=X\nDataType=5\nAccessType=ro\n");
+    const auto findings = check("[DeviceInfo]\nBaudRate_10=2\nGranularity=eight\n"
+                                "[OptionalObjects]\nSupportedObjects=2\n1=0x2000\n"
+                                "[3000]\nParameterName=X\nDataType=5\nAccessType=ro\n");
     const std::string all = describe(findings);
     for (const char* expected : {
              "0: no [FileInfo] section\n",
@@ -205,7 +242,7 @@ TEST(EdsChecker, FindsFaultsOfTheFileAsAWholeAndOfItsLists) {
     identityOptional.replace(identityOptional.find("3=0x1018\n"), 9, "");
     identityOptional.replace(identityOptional.find("SupportedObjects=1\n1=0x2000"), 27,
                              "SupportedObjects=2\n1=0x2000\n2=0x1018");
-    EXPECT_EQ(describe(checkEds(identityOptional + std::string(kMappable8))), "");
+    EXPECT_EQ(describe(check(identityOptional + std::string(kMappable8))), "");
     EXPECT_TRUE(std::is_sorted(findings.begin(), findings.end(),
                                [](const auto& a, const auto& b) { return a.line < b.line; }));
 }
@@ -255,6 +292,76 @@ TEST(EdsChecker, CorpusFindingsAreRealFaultsOnly) {
         }
     }
     EXPECT_EQ(seen, faulty.size()) << "a file of the list is missing from the corpus";
+}
+
+TEST(EdsChecker, CompactSubObjBesideSubSectionsIsOneFindingPerObject) {
+    const std::string all = describe(checkEdsFile(test::testData("eds/compact_listed.eds")));
+    EXPECT_EQ(all, "84: [1600] has CompactSubObj and also sub-entry sections ([1600sub0] on line "
+                   "86)\n"
+                   "101: [1A00] has CompactSubObj and also sub-entry sections ([1A00sub0] on line "
+                   "103)\n"
+                   "117: [6000] has CompactSubObj and also sub-entry sections ([6000sub0] on line "
+                   "119)\n"
+                   "137: [6200] has CompactSubObj and also sub-entry sections ([6200sub0] on line "
+                   "139)\n");
+}
+
+TEST(EdsChecker, FindingsAreDiagnosticsOfTheFile) {
+    // What the format forbids is an error; a value the reader cuts is a warning.
+    const auto findings =
+        check(std::string(kBase) + "[2000]\nParameterName=" + std::string(300, 'n') +
+              "\nDataType=0x0E\nAccessType=ro\n");
+    ASSERT_EQ(findings.size(), 2u) << describe(findings);
+    EXPECT_EQ(model::formatDiagnostic(findings[0]),
+              "case.eds:42: warning: ParameterName has 300 bytes; the reader keeps only the "
+              "first 247");
+    EXPECT_EQ(model::formatDiagnostic(findings[1]),
+              "case.eds:43: error: DataType 0x000E is not a known data type");
+
+    test::TempDir dir;
+    test::writeBytes(dir / "dev.eds", "[1000]\n");
+    const auto fromFile = checkEdsFile(dir / "dev.eds");
+    ASSERT_FALSE(fromFile.empty());
+    EXPECT_EQ(fromFile.front().file, (dir / "dev.eds").string());
+}
+
+TEST(EdsChecker, HostileFilesCostBoundedWork) {
+    // Far more sections than any device: the check stops at the first one past the limit.
+    std::string sections;
+    for (std::size_t i = 0; i <= kMaxCheckedSections; ++i) {
+        sections += "[\n";
+    }
+    const auto many = check(sections);
+    const auto stop = std::find_if(many.begin(), many.end(), [](const Diagnostic& d) {
+        return d.message.find("sections, more than any device has") != std::string::npos;
+    });
+    ASSERT_NE(stop, many.end());
+    EXPECT_EQ(stop->line, static_cast<int>(kMaxCheckedSections) + 1);
+
+    // A finding on every line: the first ones are kept, the rest only counted.
+    std::string lines;
+    for (std::size_t i = 0; i < kMaxFindings + 500; ++i) {
+        lines += "x\n";
+    }
+    const auto findings = check("[FileInfo]\n[DeviceInfo]\n[MandatoryObjects]\n" + lines);
+    ASSERT_EQ(findings.size(), kMaxFindings + 1);
+    EXPECT_EQ(findings.back().severity, model::Severity::Note);
+    EXPECT_NE(findings.back().message.find(" more findings left out"), std::string::npos);
+
+    // More entries than the reader takes, CompactSubObj ones included: 300 objects and 255
+    // sub-entries each.
+    std::string compact;
+    for (unsigned i = 0; i < 300; ++i) {
+        compact += "[" + util::hexUpper(0x2000 + i, 4) + "]\nCompactSubObj=254\n";
+    }
+    EXPECT_NE(describe(check(compact))
+                  .find("0: the file makes 76800 object entries, more than the 65536 a node may "
+                        "have"),
+              std::string::npos);
+
+    // A 5 MB line of brackets is one unclosed header.
+    const auto brackets = check(std::string(5'000'000, '['));
+    EXPECT_NE(describe(brackets).find("1: section header without \"]\""), std::string::npos);
 }
 
 TEST(EdsChecker, AnUnreadableFileThrowsNamingIt) {

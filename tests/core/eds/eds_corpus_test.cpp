@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace busmason::eds {
@@ -32,6 +33,47 @@ std::vector<std::filesystem::path> corpusFiles() {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+using Key = std::pair<int, int>; ///< index, sub-index (-1 for the main entry)
+
+/// The DataType each object section of the file text writes, by object address: read from the
+/// text itself, not from the parse under test.
+std::map<Key, int> writtenDataTypes(std::string_view text) {
+    std::map<Key, int> out;
+    std::optional<Key> section;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view line = util::trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.starts_with("[")) {
+            section.reset();
+            const std::size_t close = line.find(']');
+            const std::string name(line.substr(1, close == std::string_view::npos ? 0 : close - 1));
+            if (name.size() >= 4 && util::isHexText(name.substr(0, 4))) {
+                const int index =
+                    static_cast<int>(std::strtol(name.substr(0, 4).c_str(), nullptr, 16));
+                if (name.size() == 4) {
+                    section = Key{index, -1};
+                } else if (name.size() > 7 && name.substr(4, 3) == "sub") {
+                    section =
+                        Key{index, static_cast<int>(std::strtol(name.c_str() + 7, nullptr, 16))};
+                }
+            }
+        } else if (section && util::istartsWith(line, "DataType")) {
+            const auto eq = line.find('=');
+            if (eq != std::string_view::npos) {
+                out.emplace(*section,
+                            static_cast<int>(std::strtol(
+                                std::string(util::trim(line.substr(eq + 1))).c_str(), nullptr, 0)));
+            }
+        }
+    }
+    return out;
 }
 
 /// The objects of the file text that use CompactSubObj, by index: found from the text itself,
@@ -78,8 +120,6 @@ std::set<int> namedCompactObjects(std::string_view text) {
     return out;
 }
 
-using Key = std::pair<int, int>; ///< index, sub-index (-1 for the main entry)
-
 TEST(EdsCorpus, EveryFileMatchesTheReferenceParse) {
     const auto files = corpusFiles();
     if (files.empty()) {
@@ -100,6 +140,7 @@ TEST(EdsCorpus, EveryFileMatchesTheReferenceParse) {
         const std::set<int> compact = compactObjects(bytes);
         const std::set<int> named = namedCompactObjects(bytes);
         const bool hasDummyUsage = util::ifind(bytes, "[DummyUsage]") != std::string::npos;
+        const std::map<Key, int> written = writtenDataTypes(bytes);
 
         // Our entries by object address; the first entry of an address is the one lookups give.
         // Sections such as [1003Value] and [3004Name] are kept as entries but are not objects:
@@ -142,10 +183,15 @@ TEST(EdsCorpus, EveryFileMatchesTheReferenceParse) {
             }
             if (p.has("data_type")) {
                 // The peer reads a DataType beyond the basic types (0x40, a complex type) as
-                // DOMAIN; the file's code is kept here.
+                // DOMAIN; the code the file writes is kept here. A compact sub-entry takes the
+                // code of its object.
+                auto code = written.find(key);
+                if (code == written.end() && compactSub) {
+                    code = written.find(Key{key.first, -1});
+                }
                 const int expected = p["data_type"].asInt();
-                if (expected == 0x0F && e.DataType > 0x1B) {
-                    EXPECT_GT(e.DataType, 0x1B);
+                if (expected == 0x0F && code != written.end() && code->second > 0x1B) {
+                    EXPECT_EQ(e.DataType, code->second);
                 } else {
                     EXPECT_EQ(e.DataType, expected);
                 }

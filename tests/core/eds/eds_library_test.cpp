@@ -105,15 +105,45 @@ TEST(EdsLibrary, OptionsDeleteRemovesTheNamedFileOnly) {
 }
 
 TEST(EdsLibrary, ADeleteThatFailsIsReported) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root removes files from read-only folders";
-    }
+    // Failures that root meets as well: a library folder that is a file, a name that is a
+    // folder (left in place, whether empty or not).
     test::TempDir dir;
-    test::writeBytes(dir / "dev.eds", "x");
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
-    EXPECT_THROW(deleteLibraryEntry(dir.path(), "dev.eds"), model::FileError);
-    EXPECT_THROW(deleteLibraryFile(dir.path(), "dev.eds"), model::FileError);
+    test::writeBytes(dir / "plain.txt", "x");
+    std::filesystem::create_directories(dir / "library" / "full.eds" / "inner");
+    std::filesystem::create_directories(dir / "library" / "empty.eds");
+    struct Case {
+        std::filesystem::path folder;
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir / "plain.txt", "dev.eds", "Not a directory"},
+        {dir / "library", "full.eds", "is a folder"},
+        {dir / "library", "empty.eds", "is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            deleteLibraryFile(c.folder, c.name);
+            ADD_FAILURE() << "no error";
+        } catch (const model::FileError& e) {
+            EXPECT_EQ(e.path(), (c.folder / c.name).string());
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "library" / "full.eds" / "inner"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "library" / "empty.eds"));
+
+    // A folder that refuses the removal; root may remove files from read-only folders.
+    if (::geteuid() != 0) {
+        test::TempDir locked;
+        test::writeBytes(locked / "dev.eds", "x");
+        std::filesystem::permissions(locked.path(), std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_exec);
+        EXPECT_THROW(deleteLibraryEntry(locked.path(), "dev.eds"), model::FileError);
+        EXPECT_THROW(deleteLibraryFile(locked.path(), "dev.eds"), model::FileError);
+        std::filesystem::permissions(locked.path(), std::filesystem::perms::owner_all);
+    }
 }
 
 TEST(EdsLibrary, VerdictFileRules) {

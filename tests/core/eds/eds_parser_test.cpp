@@ -1,5 +1,6 @@
 #include "core/eds/eds_parser.h"
 #include "core/model/lookup.h"
+#include "core/util/text.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -321,13 +322,60 @@ TEST(EdsParser, CompactSubObjCreatesTheSubEntries) {
     EXPECT_EQ(&n->entry(mapping.link), &second);
 }
 
+TEST(EdsParser, CompactSubObjBesideListedSubIndexZeroGivesEveryEntry) {
+    // An I/O module whose arrays and PDO maps use CompactSubObj and also list sub-index 0.
+    const EdsReadResult r = readEdsFile(test::testData("eds/compact_listed.eds"), "dev.eds", 3);
+    ASSERT_TRUE(r.node);
+    EXPECT_FALSE(model::hasError(r.diagnostics));
+    const model::node& n = *r.node;
+    struct Case {
+        unsigned index;
+        const char* count;    ///< ParameterName of the listed sub-index 0
+        int subs;             ///< sub-entries 1 to subs are created
+        const char* firstSub; ///< ParameterName of sub-entry 1
+    };
+    const Case cases[] = {
+        {0x6000, "Number of input groups", 2, "Read input 8-bit1"},
+        {0x6200, "Number of output groups", 2, "Write output 8-bit1"},
+        {0x1600, "Number of mapped objects", 1, "RPDO1 mapping1"},
+        {0x1A00, "Number of mapped objects", 1, "TPDO1 mapping1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const model::EntryId main = model::findEntryIdByNumber(n, c.index, -1);
+        ASSERT_NE(main, model::kNoEntry);
+        // The main entry, then its sub-entries in sub-index order, listed and created alike.
+        for (int s = 0; s <= c.subs; ++s) {
+            EXPECT_EQ(model::subIndexNumber(n.objects[main + 1 + static_cast<unsigned>(s)]), s);
+        }
+        EXPECT_EQ(at(n, c.index, 0).ParameterName, c.count);
+        EXPECT_EQ(at(n, c.index, 1).ParameterName, c.firstSub);
+        EXPECT_EQ(at(n, c.index, 1).DataType, n.objects[main].DataType);
+        EXPECT_EQ(model::findEntryIdByNumber(n, c.index, c.subs + 1), model::kNoEntry);
+    }
+    EXPECT_EQ(at(n, 0x6000, 2).ParameterName, "Inputs 9-16");
+    EXPECT_EQ(at(n, 0x6200, 2).AccessType, "rw");
+    EXPECT_EQ(at(n, 0x6200, 2).PDOMapping, 1);
+    // The PDO maps reach the created I/O entries.
+    const object_dict& receive = at(n, 0x1600, 1);
+    ASSERT_NE(receive.link, model::kNoEntry);
+    EXPECT_EQ(&n.entry(receive.link), &at(n, 0x6200, 1));
+    EXPECT_EQ(receive.pdoKind, 1);
+    const object_dict& transmit = at(n, 0x1A00, 1);
+    ASSERT_NE(transmit.link, model::kNoEntry);
+    EXPECT_EQ(&n.entry(transmit.link), &at(n, 0x6000, 1));
+}
+
 TEST(EdsParser, CompactSubObjKeepsListedSubEntriesAndItsLimit) {
     const auto listed = nodeOf("[2000]\nParameterName=A\nDataType=7\nCompactSubObj=2\n"
                                "[2000sub0]\nParameterName=own count\n"
                                "[2000sub1]\nParameterName=own first\n");
     ASSERT_TRUE(listed);
-    ASSERT_EQ(listed->objects.size(), 3u);
+    // The listed sub-entries are kept, the one the file leaves out is created.
+    ASSERT_EQ(listed->objects.size(), 4u);
+    EXPECT_EQ(at(*listed, 0x2000, 0).ParameterName, "own count");
     EXPECT_EQ(at(*listed, 0x2000, 1).ParameterName, "own first");
+    EXPECT_EQ(at(*listed, 0x2000, 2).ParameterName, "A2");
 
     const EdsReadResult big = parse("[2000]\nParameterName=A\nDataType=7\nCompactSubObj=300\n");
     ASSERT_TRUE(big.node);
@@ -420,6 +468,116 @@ TEST(EdsParser, CreateNodeFromLibraryFindsTheNameIgnoringCase) {
     EXPECT_FALSE(unreadable.node);
     ASSERT_TRUE(model::hasError(unreadable.diagnostics));
     EXPECT_EQ(unreadable.diagnostics[0].file, (dir / "missing.eds").string());
+}
+
+/// The one error of a refused parse, failing the test when there is a node or no error.
+model::Diagnostic refusal(const EdsReadResult& r) {
+    EXPECT_FALSE(r.node);
+    for (const model::Diagnostic& d : r.diagnostics) {
+        if (d.severity == model::Severity::Error) {
+            return d;
+        }
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+TEST(EdsParser, EntriesBeyondWhatANodeMayHaveRefuseTheFile) {
+    // As many sections as a node may have are read; the next one refuses the file there.
+    std::string sections;
+    for (std::size_t i = 0; i < kMaxEntries; ++i) {
+        sections += "[2000]\n";
+    }
+    const EdsReadResult full = parse(sections);
+    ASSERT_TRUE(full.node);
+    EXPECT_EQ(full.node->objects.size(), kMaxEntries);
+    const model::Diagnostic over = refusal(parse(sections + "[2001]\n"));
+    EXPECT_EQ(over.file, "t.eds");
+    EXPECT_EQ(over.line, static_cast<int>(kMaxEntries) + 1);
+    EXPECT_NE(over.message.find("more than 65536 object entries"), std::string::npos)
+        << over.message;
+
+    // CompactSubObj objects that would expand to ten million entries: refused at the
+    // CompactSubObj line of the object that passes the limit, before anything is made.
+    std::string compact;
+    for (int i = 0; i < 40000; ++i) {
+        compact += "[2000]\nCompactSubObj=254\n";
+    }
+    const model::Diagnostic expanded = refusal(parse(compact));
+    EXPECT_NE(expanded.message.find("CompactSubObj makes more than 65536 object entries"),
+              std::string::npos)
+        << expanded.message;
+    // 40000 main entries leave room for the sub-entries of 100 objects (255 each).
+    EXPECT_EQ(expanded.line, 2 * 100 + 2);
+}
+
+TEST(EdsParser, MappingTargetsAreThoseTheObjectLookupFinds) {
+    // Odd layouts: a sub-section before its object, one apart from its object's run, one
+    // repeated, a simple variable's sub-index 0, an object with no such sub-index.
+    const auto n = nodeOf("[2000sub1]\nParameterName=early\n"
+                          "[2000]\nSubNumber=3\n"
+                          "[2000sub1]\nParameterName=first\n"
+                          "[2000sub1]\nParameterName=again\n"
+                          "[2000sub2]\nParameterName=second\n"
+                          "[3000]\nParameterName=var\n"
+                          "[2000sub3]\nParameterName=apart\n"
+                          "[1600]\nSubNumber=8\n"
+                          "[1600sub1]\nDefaultValue=0x20000108\n"
+                          "[1600sub2]\nDefaultValue=0x20000208\n"
+                          "[1600sub3]\nDefaultValue=0x20000308\n"
+                          "[1600sub4]\nDefaultValue=0x30000008\n"
+                          "[1600sub5]\nDefaultValue=0x30000108\n"
+                          "[1600sub6]\nDefaultValue=0x20000008\n"
+                          "[1600sub7]\nDefaultValue=0x40000108\n");
+    ASSERT_TRUE(n);
+    for (int s = 1; s <= 7; ++s) {
+        SCOPED_TRACE(s);
+        const object_dict& m = at(*n, 0x1600, s);
+        const auto v = static_cast<std::uint32_t>(std::stoul(m.DefaultValue, nullptr, 16));
+        const model::EntryId expected =
+            model::findEntryIdByNumber(*n, v >> 16, static_cast<int>((v >> 8) & 0xFF));
+        EXPECT_EQ(m.link, expected);
+    }
+    // The lookup walks on from the object's first section and stops at another object's.
+    EXPECT_EQ(n->entry(at(*n, 0x1600, 1).link).ParameterName, "first");
+    EXPECT_EQ(at(*n, 0x1600, 3).link, model::kNoEntry);
+    EXPECT_EQ(n->entry(at(*n, 0x1600, 4).link).ParameterName, "var");
+
+    // Many mapping values towards an object with a long run of entries: one table, not a
+    // walk of the run for every value.
+    std::string many;
+    for (int m = 0; m < 256; ++m) {
+        many += "[" + util::hexUpper(0x1600u + static_cast<unsigned>(m), 4) + "]\nSubNumber=16\n";
+        for (int s = 1; s <= 15; ++s) {
+            many += "[" + util::hexUpper(0x1600u + static_cast<unsigned>(m), 4) + "sub" +
+                    util::hexUpper(static_cast<unsigned>(s)) + "]\nDefaultValue=0x2000FF08\n";
+        }
+    }
+    many += "[2000]\nSubNumber=2\n";
+    for (int i = 0; i < 50000; ++i) {
+        many += "[2000sub1]\n";
+    }
+    many += "[2000subFF]\nParameterName=last\n";
+    const auto big = nodeOf(many);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->entry(at(*big, 0x16FF, 15).link).ParameterName, "last");
+}
+
+TEST(EdsParser, ABracketFileReservesNothingAndReads) {
+    // 5 MB of "[": one header line that names no object, so no entry at all.
+    const EdsReadResult one = parse(std::string(5'000'000, '['));
+    ASSERT_TRUE(one.node);
+    EXPECT_TRUE(one.node->objects.empty());
+    EXPECT_LT(one.node->objects.capacity(), 2u);
+    // A bracket on each line: each a header, none an object.
+    std::string lines;
+    for (int i = 0; i < 1'000'000; ++i) {
+        lines += "[\n";
+    }
+    const EdsReadResult many = parse(lines);
+    ASSERT_TRUE(many.node);
+    EXPECT_TRUE(many.node->objects.empty());
+    EXPECT_LT(many.node->objects.capacity(), 2u);
 }
 
 } // namespace
