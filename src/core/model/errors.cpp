@@ -7,8 +7,9 @@ namespace busmason::model {
 ConversionError::ConversionError(std::string text)
     : std::runtime_error("'" + text + "' is not a valid integer value"), m_text(std::move(text)) {}
 
-FileError::FileError(std::string path, const std::string& what)
-    : std::runtime_error(path + ": " + what), m_path(std::move(path)) {}
+FileError::FileError(std::string path, std::string reason)
+    : std::runtime_error(path + ": " + reason), m_path(std::move(path)),
+      m_reason(std::move(reason)) {}
 
 std::string formatDiagnostic(const Diagnostic& d) {
     std::string out = d.file;
