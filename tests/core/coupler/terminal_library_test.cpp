@@ -76,6 +76,8 @@ TEST(TerminalLibrary, DescriptionsThatCannotBeTakenAreReportedOnce) {
         {"three values", "<T><A>1</A><B>X</B><C/></T>", "holds 3 values"},
         {"not well-formed", "<Terminal><Type>1</Type>", "not well-formed XML"},
         {"empty file", "", "not well-formed XML"},
+        {"larger than a description can be", description("1", std::string(70000, 'x'), "8"),
+         "bytes is too large for a terminal description (at most 65536)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

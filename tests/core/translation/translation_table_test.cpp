@@ -220,6 +220,20 @@ TEST(TranslationTable, FileWithLatin1BlankLineAndNoFinalLineBreak) {
     EXPECT_EQ(t.translate("<NESSUNO>"), "<NESSUNO>");
 }
 
+TEST(TranslationTable, WarningsBeyondTheFirstHundredAreCountedInOneNote) {
+    std::string text = "150\r\n";
+    for (int k = 0; k < 150; ++k) {
+        text += "<KEY" + std::to_string(k) + ">\r\n";
+    }
+    const TranslationLoad load = parse(text);
+    EXPECT_EQ(load.table.entries().size(), 150u);
+    ASSERT_EQ(load.diagnostics.size(), 101u) << messages(load.diagnostics);
+    EXPECT_EQ(load.diagnostics[99].line, 101);
+    EXPECT_EQ(load.diagnostics[99].message, "'<KEY99>' has no text");
+    EXPECT_EQ(load.diagnostics[100].line, 0);
+    EXPECT_EQ(load.diagnostics[100].message, "... and 50 more warnings");
+}
+
 TEST(TranslationTable, UnreadableFileGivesTheKeysThemselves) {
     test::TempDir dir;
     for (const auto& path : {dir / "missing.txt", dir.path()}) {
