@@ -14,7 +14,8 @@ FileError::FileError(std::string path, std::string reason)
 std::string formatDiagnostic(const Diagnostic& d) {
     std::string out = d.file;
     if (d.line > 0) {
-        out += ":" + std::to_string(d.line);
+        out += ':';
+        out += std::to_string(d.line);
     }
     if (!d.element.empty()) {
         out += (out.empty() ? "" : ": ") + d.element;

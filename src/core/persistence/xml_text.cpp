@@ -107,7 +107,9 @@ std::string XmlSource::elementPath(pugi::xml_node e) const {
         if (parent && parent.type() == pugi::node_element) {
             const auto [position, same] = siblingPosition(n);
             if (same > 1) {
-                part += "[" + std::to_string(position) + "]";
+                part += '[';
+                part += std::to_string(position);
+                part += ']';
             }
         }
         parts.push_back(std::move(part));
@@ -123,7 +125,8 @@ Diagnostic XmlSource::diagnostic(Severity severity, pugi::xml_node e, std::strin
                                  std::string_view child) const {
     std::string path = elementPath(e);
     if (!child.empty()) {
-        path += "/" + std::string(child);
+        path += '/';
+        path += child;
     }
     return Diagnostic{severity, m_fileName, lineOf(e), std::move(path), std::move(message)};
 }

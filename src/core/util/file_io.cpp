@@ -86,8 +86,12 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 /// A free name beside path for a temporary file ("." + name + "." + random + suffix).
 std::filesystem::path besidePath(const std::filesystem::path& path, std::string_view suffix) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    return folderOf(path) /
-           ("." + path.filename().string() + "." + hexUpper(random(), 16) + std::string(suffix));
+    std::string name = ".";
+    name += path.filename().string();
+    name += '.';
+    name += hexUpper(random(), 16);
+    name += suffix;
+    return folderOf(path) / name;
 }
 
 /// Flushes folder (its names) to disk; 0 or the errno value of the failure. A file system that

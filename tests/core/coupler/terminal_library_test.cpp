@@ -103,7 +103,7 @@ TEST(TerminalLibrary, TwentySlotsFilledInNameOrderByTheFilesThatAreTaken) {
     busmason::test::TempDir dir;
     // Written in reverse so the file system's own order is unlikely to be the name order.
     for (int i = 22; i >= 0; --i) {
-        const std::string stem = "T" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        const std::string stem = std::string(i < 10 ? "T0" : "T").append(std::to_string(i));
         writeDescription(dir, stem + (i == 5 ? ".XML" : ".xml"),
                          description(i == 3 ? "9" : "1", "Type " + stem, "8"));
     }

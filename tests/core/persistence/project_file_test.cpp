@@ -455,7 +455,8 @@ TEST(ProjectLoad, StopsAddingAtTheLimits) {
     writes += write("TRUE", "0x1018", "0x1", "1");
     std::string vars;
     for (int k = 0; k < 33; ++k) {
-        vars += variable(("v" + std::to_string(k)).c_str(), "6401.1", "Word,TxPdo");
+        vars +=
+            variable(std::string("v").append(std::to_string(k)).c_str(), "6401.1", "Word,TxPdo");
     }
     test::TempDir dir;
     const LoadResult r = loadBytes(
