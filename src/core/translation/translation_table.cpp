@@ -263,6 +263,18 @@ TranslationLoad parseTranslationTable(std::string_view bytes, int languageIndex,
 }
 
 TranslationLoad loadTranslationTable(const std::filesystem::path& path, int languageIndex) {
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxTableBytes) {
+        TranslationLoad result;
+        result.diagnostics.push_back(
+            {Severity::Error,
+             util::displayPath(path),
+             0,
+             {},
+             std::to_string(size) + " bytes is too large for a translation table (at most " +
+                 std::to_string(kMaxTableBytes) + "); every text shows its key"});
+        return result;
+    }
     std::string bytes;
     try {
         bytes = util::readFile(path);

@@ -250,5 +250,19 @@ TEST(TranslationTable, UnreadableFileGivesTheKeysThemselves) {
     EXPECT_EQ(TranslationTable().translate("<ERRORE>"), "<ERRORE>");
 }
 
+TEST(TranslationTable, AFileLargerThanAnyTableIsNotRead) {
+    test::TempDir dir;
+    const auto path = dir / "traduzioni.txt";
+    test::writeBytes(path, "1\r\n<OK>\tok\r\n");
+    std::filesystem::resize_file(path, kMaxTableBytes + 1);
+    const TranslationLoad load = loadTranslationTable(path, 0);
+    EXPECT_TRUE(load.table.empty());
+    ASSERT_EQ(load.diagnostics.size(), 1u);
+    EXPECT_EQ(load.diagnostics[0].severity, model::Severity::Error);
+    EXPECT_EQ(load.diagnostics[0].message,
+              "16777217 bytes is too large for a translation table (at most 16777216); every "
+              "text shows its key");
+}
+
 } // namespace
 } // namespace busmason::translation
