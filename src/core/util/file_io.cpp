@@ -117,11 +117,13 @@ int syncFolder(const std::filesystem::path& folder) {
 void writeNewFile(const std::filesystem::path& path, const std::filesystem::path& temp,
                   std::string_view bytes, std::optional<mode_t> mode) {
     if (injectedFailure(FileStep::Open, temp)) {
-        throw model::FileError(displayPath(path), reasonOf(errno));
+        const int err = errno;
+        throw model::FileError(displayPath(path), reasonOf(err));
     }
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        throw model::FileError(displayPath(path), reasonOf(errno));
+        const int err = errno;
+        throw model::FileError(displayPath(path), reasonOf(err));
     }
     auto fail = [&](int err, bool isOpen) {
         if (isOpen) {
@@ -133,6 +135,7 @@ void writeNewFile(const std::filesystem::path& path, const std::filesystem::path
         }
         throw model::FileError(displayPath(path), reasonOf(err) + leftBehindNote(left));
     };
+    // The mode is set exactly, whatever the process's umask.
     if (mode && (injectedFailure(FileStep::Mode, temp) || ::fchmod(fd, *mode) != 0)) {
         fail(errno, true);
     }
@@ -210,11 +213,13 @@ std::vector<std::string> rollBack(std::vector<Replacement>& set) {
 /// Reads all of path, checking each step.
 std::string readAll(const std::filesystem::path& path) {
     if (injectedFailure(FileStep::Open, path)) {
-        throw model::FileError(displayPath(path), reasonOf(errno));
+        const int err = errno;
+        throw model::FileError(displayPath(path), reasonOf(err));
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        throw model::FileError(displayPath(path), reasonOf(errno));
+        const int err = errno;
+        throw model::FileError(displayPath(path), reasonOf(err));
     }
     std::string bytes;
     char buffer[65536];
@@ -279,7 +284,8 @@ void writeFilesAtomic(const std::vector<FileContent>& files) {
             r.existed = true;
             r.mode = st.st_mode & 07777;
         } else if (errno != ENOENT) {
-            abandon(model::FileError(displayPath(r.path), reasonOf(errno)));
+            const int err = errno;
+            abandon(model::FileError(displayPath(r.path), reasonOf(err)));
         }
         const std::filesystem::path temp = besidePath(r.path, ".tmp");
         try {
@@ -302,7 +308,8 @@ void writeFilesAtomic(const std::vector<FileContent>& files) {
     }
     for (Replacement& r : set) {
         if (!renameFile(r.temp, r.path)) {
-            abandon(model::FileError(displayPath(r.path), reasonOf(errno)));
+            const int err = errno;
+            abandon(model::FileError(displayPath(r.path), reasonOf(err)));
         }
         r.replaced = true;
     }
