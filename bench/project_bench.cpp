@@ -1,6 +1,7 @@
 #include "bench_workspace.h"
 
 #include "core/editor/network_session.h"
+#include "core/persistence/coupler_file.h"
 #include "core/persistence/project_file.h"
 #include "core/persistence/project_io.h"
 
@@ -74,5 +75,34 @@ BENCHMARK(BM_WriteProjectBytes)
     ->Args({127, 16})
     ->Args({127, 1})
     ->Unit(benchmark::kMillisecond);
+
+/// Reading a coupler block of n terminals that each give a warning (a channel count beyond 32):
+/// the time grows with the size of the file only.
+void BM_ReadWarnedTerminals(benchmark::State& state) {
+    std::string file = "<Module>\r\n<CouplerInfo><NodeID>5</NodeID>\r\n";
+    for (int k = 0; k < state.range(0); ++k) {
+        file += "<TerminalInfo><ID>1</ID><Tname>t</Tname><Varnumb>99</Varnumb><Pos>" +
+                std::to_string(k) +
+                "</Pos><Varinfo><Var><Vname>v</Vname><bitnumb>1</bitnumb><Config>0</Config>"
+                "<dir>0</dir></Var></Varinfo></TerminalInfo>\r\n";
+    }
+    file += "</CouplerInfo>\r\n</Module>\r\n";
+    for (auto _ : state) {
+        busmason::model::Network network;
+        std::vector<busmason::model::Diagnostic> diagnostics;
+        if (!busmason::persistence::readCouplerFile(file, "p.pco", network, diagnostics, {})) {
+            state.SkipWithError("the coupler file did not read");
+            return;
+        }
+        benchmark::DoNotOptimize(diagnostics);
+    }
+    state.counters["bytes"] = static_cast<double>(file.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadWarnedTerminals)
+    ->RangeMultiplier(2)
+    ->Range(256, busmason::persistence::kMaxCouplerTerminals)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

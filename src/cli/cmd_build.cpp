@@ -36,10 +36,10 @@ int runBuild(const Args& arguments) {
     }
     printNetworkCheck(session);
     if (!report.succeeded()) {
-        std::cerr << "busmason-cli build: the build failed; "
-                  << (report.written.empty() ? "no file was written"
-                                             : "the files listed above were written")
-                  << "\n";
+        printError(util::displayPath(session.projectFile()),
+                   std::string("the build failed; ") +
+                       (report.written.empty() ? "no file was written"
+                                               : "the files listed above were written"));
         return 1;
     }
     return 0;

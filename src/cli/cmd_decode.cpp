@@ -87,9 +87,12 @@ std::string sizeName(int bits) {
 std::string problemsText(const std::vector<DecodeProblem>& problems, const std::string& file) {
     std::string out;
     for (const DecodeProblem& p : problems) {
-        out += file + ": offset " + std::to_string(p.offset) + " (" +
-               hex(static_cast<std::uint32_t>(p.offset), 1) +
-               "): " + (p.stopped ? "error: " : "warning: ") + p.message + "\n";
+        const model::Diagnostic d{p.stopped ? model::Severity::Error : model::Severity::Warning,
+                                  file, 0,
+                                  "offset " + std::to_string(p.offset) + " (" +
+                                      hex(static_cast<std::uint32_t>(p.offset), 1) + ")",
+                                  p.message};
+        out += model::formatDiagnostic(d) + "\n";
     }
     return out;
 }

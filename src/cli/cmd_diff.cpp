@@ -63,7 +63,7 @@ int runDiff(const Args& args) {
     } catch (const UsageError&) {
         throw;
     } catch (const std::exception& e) {
-        std::cerr << "busmason-cli diff: " << e.what() << "\n";
+        printException(e);
         return kTrouble;
     }
 }

@@ -134,9 +134,9 @@ int save(Args args) {
     std::error_code ec;
     const bool overwrites = std::filesystem::equivalent(projectFile, session.projectFile(), ec);
     if (overwrites && loadLeftSomethingOut(loaded.diagnostics, session) && !force) {
-        std::cerr << "busmason-cli project save: not overwriting " << util::displayPath(projectFile)
-                  << ": the load left out or changed what is listed above; use --to OUT.bsm "
-                     "or --force\n";
+        printError(util::displayPath(projectFile),
+                   "not overwriting the file: the load left out or changed what is listed above; "
+                   "use --to OUT.bsm or --force");
         return 1;
     }
     persistence::writeProjectFiles(session.network(), projectFile, couplerFile);

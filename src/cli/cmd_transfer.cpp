@@ -32,6 +32,7 @@ std::int64_t integerOption(Args& args, const std::string& name, std::int64_t fal
 
 /// Prints why files cannot be sent; false when one of them stops the transfer.
 bool checkFiles(const transfer::TransferRequest& request) {
+    const std::string project = util::displayPath(request.projectFile);
     bool sendable = true;
     bool older = false;
     for (const transfer::TransferFile& file : transfer::checkTransferFiles(request)) {
@@ -52,10 +53,10 @@ bool checkFiles(const transfer::TransferRequest& request) {
         sendable = sendable && !refused;
     }
     if (!sendable && older && !request.sendOlderFiles) {
-        std::cerr << "busmason-cli transfer: nothing was sent; build the project, or send files "
-                     "older than it with --force\n";
+        printError(project, "nothing was sent; build the project, or send files older than it "
+                            "with --force");
     } else if (!sendable) {
-        std::cerr << "busmason-cli transfer: nothing was sent\n";
+        printError(project, "nothing was sent");
     }
     return sendable;
 }
@@ -95,8 +96,11 @@ int runTransfer(const Args& arguments) {
     }
 
     transfer::TransferStatus last = transfer::TransferStatus::NotConnected;
-    transfer::FtpTransfer ftp([&last](const transfer::TransferEvent& event) {
+    std::string lastText;
+    transfer::FtpTransfer ftp([&](const transfer::TransferEvent& event) {
         last = event.status;
+        lastText = std::string(transfer::statusView(event.status).meaning) +
+                   (event.detail.empty() ? "" : ": " + event.detail);
         const auto view = transfer::statusView(event.status);
         std::cout << view.meaning << ' ' << view.key;
         if (view.progress && *view.progress > 0) {
@@ -109,7 +113,11 @@ int runTransfer(const Args& arguments) {
     });
     ftp.start(request);
     ftp.wait();
-    return last == transfer::TransferStatus::Done ? 0 : 1;
+    if (last != transfer::TransferStatus::Done) {
+        printError(util::displayPath(request.projectFile), "the transfer failed: " + lastText);
+        return 1;
+    }
+    return 0;
 }
 
 const bool registered = registerCommand({"transfer", usage, runTransfer});

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/model/errors.h"
+
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,6 +32,18 @@ std::filesystem::path installFolder();
 std::string takeOption(Args& args, const std::string& name);
 /// True when the flag is present; it is removed from args.
 bool takeFlag(Args& args, const std::string& name);
+
+/// The name the program's own errors carry where a file would stand.
+inline constexpr const char* kProgramName = "busmason-cli";
+
+/// Prints d on standard error as one compiler-style line ("file[:line]: error: message"); every
+/// problem the program reports goes through here.
+void printDiagnostic(const model::Diagnostic& d);
+/// "file: error: message" on standard error.
+void printError(const std::string& file, const std::string& message);
+/// An exception that ended a command, as one error line: a file error names its file and its
+/// reason; anything else is the program's own error.
+void printException(const std::exception& e);
 
 /// Bad command-line arguments; main prints the message and the usage and exits 2.
 struct UsageError : std::runtime_error {

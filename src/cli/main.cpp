@@ -29,6 +29,22 @@ void printUsage(std::ostream& out) {
 
 } // namespace
 
+void printDiagnostic(const model::Diagnostic& d) {
+    std::cerr << model::formatDiagnostic(d) << "\n";
+}
+
+void printError(const std::string& file, const std::string& message) {
+    printDiagnostic({model::Severity::Error, file, 0, {}, message});
+}
+
+void printException(const std::exception& e) {
+    if (const auto* file = dynamic_cast<const model::FileError*>(&e)) {
+        printError(file->path(), file->reason());
+    } else {
+        printError(kProgramName, e.what());
+    }
+}
+
 bool registerCommand(Command command) {
     std::string name = command.name;
     commands().emplace(std::move(name), std::move(command));
@@ -72,7 +88,7 @@ int main(int argc, char** argv) {
     }
     const auto it = commands().find(argv[1]);
     if (it == commands().end()) {
-        std::cerr << "busmason-cli: unknown command '" << argv[1] << "'\n";
+        printError(kProgramName, "unknown command '" + std::string(argv[1]) + "'");
         printUsage(std::cerr);
         return 2;
     }
@@ -80,11 +96,11 @@ int main(int argc, char** argv) {
     try {
         return it->second.run(args);
     } catch (const UsageError& e) {
-        std::cerr << "busmason-cli " << argv[1] << ": " << e.what() << "\n"
-                  << it->second.usage << "\n";
+        printError(kProgramName, e.what());
+        std::cerr << "usage:\n" << it->second.usage << "\n";
         return 2;
     } catch (const std::exception& e) {
-        std::cerr << "busmason-cli " << argv[1] << ": " << e.what() << "\n";
+        printException(e);
         return 1;
     }
 }

@@ -13,7 +13,7 @@ std::filesystem::path edsFolderOption(Args& args) {
 
 void printDiagnostics(const std::vector<model::Diagnostic>& diagnostics) {
     for (const model::Diagnostic& d : diagnostics) {
-        std::cerr << model::formatDiagnostic(d) << "\n";
+        printDiagnostic(d);
     }
 }
 

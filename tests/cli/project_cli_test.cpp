@@ -7,7 +7,7 @@ namespace busmason::test {
 namespace {
 
 std::string quoted(const std::filesystem::path& p) {
-    return "'" + p.string() + "'";
+    return std::string("'").append(p.string()).append("'");
 }
 
 std::string fixture(const char* name) {

@@ -33,6 +33,8 @@ TEST(ProjectFileArgument, ABareFileNameIsInTheCurrentFolderForEveryCommand) {
         {"build plant1.bsm", true, "network0.cmg", "wrote"},
         {"project save plant1.bsm --to copy.bsm", true, "copy.pco", "wrote"},
         {"project save ./plant1.bsm", true, nullptr, "wrote"},
+        {"diff plant1.bsm copy.bsm", true, nullptr, ""},
+        {"decode network0.cmg --project plant1.bsm", true, nullptr, "node 1"},
         {"build plant1/plant1.bsm", false, "iomap0.cmg", "wrote"},
     };
     for (const auto& c : cases) {

@@ -170,7 +170,7 @@ TEST_F(TransferCliTest, FailsWhenTheTransferDoesNot) {
 }
 
 TEST_F(TransferCliTest, RejectsBadArguments) {
-    const std::string project = " " + shellQuote(projectFile.string());
+    const std::string project = std::string(" ").append(shellQuote(projectFile.string()));
     const std::string cases[] = {
         "transfer" + project,
         "transfer --host 127.0.0.1",

@@ -131,11 +131,25 @@ TerminalLibraryResult readTerminalLibrary(const std::filesystem::path& templateF
     for (const std::string& name : names) {
         const std::filesystem::path path = folder / name;
         const std::string shown = util::displayPath(path);
+        std::error_code ec;
+        if (const auto size = std::filesystem::file_size(path, ec);
+            !ec && size > kMaxDescriptionBytes) {
+            result.diagnostics.push_back({Severity::Warning,
+                                          shown,
+                                          0,
+                                          {},
+                                          std::to_string(size) +
+                                              " bytes is too large for a terminal description (at "
+                                              "most " +
+                                              std::to_string(kMaxDescriptionBytes) +
+                                              "); terminal type not taken"});
+            continue;
+        }
         std::string bytes;
         try {
             bytes = util::readFile(path);
         } catch (const model::FileError& e) {
-            result.diagnostics.push_back({Severity::Warning, shown, 0, {}, e.what()});
+            result.diagnostics.push_back({Severity::Warning, shown, 0, {}, e.reason()});
             continue;
         }
         auto type = parseTerminalDescription(bytes, shown, result.diagnostics);

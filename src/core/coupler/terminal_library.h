@@ -2,6 +2,7 @@
 
 #include "core/model/errors.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@ namespace busmason::coupler {
 
 /// At most this many terminal types are offered at once.
 inline constexpr int kMaxTerminalTypes = 20;
+/// A terminal description holds five short values; a larger file is not read.
+inline constexpr std::uintmax_t kMaxDescriptionBytes = 64 * 1024;
 /// Terminal type codes run from 1 (digital inputs) to 5 (analogue outputs).
 inline constexpr int kMinTypeCode = 1;
 inline constexpr int kMaxTypeCode = 5;
@@ -67,9 +70,9 @@ std::optional<terminal_type> parseTerminalDescription(std::string_view bytes,
 
 /// Reads every "*.xml" file (extension matched ignoring case) of the template folder's terminal
 /// folder, sorted by file name so the slots do not depend on the file system's listing order.
-/// Files that are not well-formed, whose type code is not 1 to 5 or whose channel count is not
-/// 1 to 32 are left out with one warning each; so are the valid files beyond the 20 slots. An
-/// absent or empty folder gives an empty library and no findings.
+/// Files that are not well-formed, larger than kMaxDescriptionBytes, whose type code is not 1 to
+/// 5 or whose channel count is not 1 to 32 are left out with one warning each; so are the valid
+/// files beyond the 20 slots. An absent or empty folder gives an empty library and no findings.
 TerminalLibraryResult readTerminalLibrary(const std::filesystem::path& templateFolder);
 
 } // namespace busmason::coupler

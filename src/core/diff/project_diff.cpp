@@ -143,7 +143,8 @@ std::multiset<std::string> signatureOf(const node& n) {
         for (const model::terminal& t : n.coupler->terminals) {
             std::string s = "t " + std::to_string(t.ID) + " " + t.Tname;
             for (const model::io_mod& c : t.channels) {
-                s += " " + std::to_string(c.Config);
+                s += ' ';
+                s += std::to_string(c.Config);
             }
             out.insert(s);
         }
@@ -369,8 +370,9 @@ private:
                 const auto text = [&](const model::io_mod& k) {
                     return channel + "config " + std::to_string(k.Config) +
                            (p.dir != q.dir ? std::string(k.dir ? " output" : " input") : "") +
-                           (p.bitnumb != q.bitnumb ? " " + std::to_string(k.bitnumb) + " bits"
-                                                   : "");
+                           (p.bitnumb != q.bitnumb
+                                ? std::string(" ").append(std::to_string(k.bitnumb)).append(" bits")
+                                : "");
                 };
                 before.push_back(text(p));
                 after.push_back(text(q));

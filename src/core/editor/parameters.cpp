@@ -95,7 +95,9 @@ std::optional<std::string> parameterProblem(ParameterField field, std::string_vi
     if (parameterValue(field, text)) {
         return std::nullopt;
     }
-    const std::string quoted = "'" + std::string(text) + "'";
+    std::string quoted = "'";
+    quoted += text;
+    quoted += '\'';
     switch (field) {
     case ParameterField::BaudRate: {
         std::string names;

@@ -7,13 +7,15 @@ namespace busmason::model {
 ConversionError::ConversionError(std::string text)
     : std::runtime_error("'" + text + "' is not a valid integer value"), m_text(std::move(text)) {}
 
-FileError::FileError(std::string path, const std::string& what)
-    : std::runtime_error(path + ": " + what), m_path(std::move(path)) {}
+FileError::FileError(std::string path, std::string reason)
+    : std::runtime_error(path + ": " + reason), m_path(std::move(path)),
+      m_reason(std::move(reason)) {}
 
 std::string formatDiagnostic(const Diagnostic& d) {
     std::string out = d.file;
     if (d.line > 0) {
-        out += ":" + std::to_string(d.line);
+        out += ':';
+        out += std::to_string(d.line);
     }
     if (!d.element.empty()) {
         out += (out.empty() ? "" : ": ") + d.element;

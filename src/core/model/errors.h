@@ -23,14 +23,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// A file that cannot be read or written; the message names the file.
+/// A file that cannot be read or written: which file, and why. what() is "path: reason".
 class FileError : public std::runtime_error {
 public:
-    FileError(std::string path, const std::string& what);
+    FileError(std::string path, std::string reason);
     const std::string& path() const noexcept { return m_path; }
+    /// Why, without the path ("No such file or directory").
+    const std::string& reason() const noexcept { return m_reason; }
 
 private:
     std::string m_path;
+    std::string m_reason;
 };
 
 enum class Severity {

@@ -126,9 +126,11 @@ std::string describeEntry(const object_dict& e) {
             sub.remove_prefix(2);
         }
         if (auto v = tryReadInteger("0x" + std::string(sub))) {
-            out += ":" + util::hexUpper(static_cast<unsigned long long>(*v), 2);
+            out += ':';
+            out += util::hexUpper(static_cast<unsigned long long>(*v), 2);
         } else {
-            out += ":" + std::string(sub);
+            out += ':';
+            out += sub;
         }
     }
     return out;

@@ -27,16 +27,6 @@ bool isPlainFileName(std::string_view name) {
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-/// The error's message without the file name it begins with.
-std::string reason(const model::FileError& e) {
-    std::string_view what = e.what();
-    const std::string lead = e.path() + ": ";
-    if (what.substr(0, lead.size()) == lead) {
-        what.remove_prefix(lead.size());
-    }
-    return std::string(what);
-}
-
 model::Diagnostic buildError(std::string file, std::string message) {
     return {model::Severity::Error, std::move(file), 0, {}, std::move(message)};
 }
@@ -84,7 +74,7 @@ BuildReport build(const model::Network& net, const std::filesystem::path& projec
             util::writeFileAtomic(path, file.bytes);
             report.written.push_back(path);
         } catch (const model::FileError& e) {
-            report.errors.push_back(buildError(e.path(), "cannot be written: " + reason(e)));
+            report.errors.push_back(buildError(e.path(), "cannot be written: " + e.reason()));
         }
     }
     return report;

@@ -120,8 +120,10 @@ int bitByteNumber(const Variable& v, GeneratedFile& file) {
 
 void statusLine(std::string& out, std::string_view channelPrefix, const std::string& name,
                 std::string_view address, int& counter, std::string_view type) {
-    appendLine(out, "\t" + std::string(channelPrefix) + name + " AT %" + std::string(address) +
-                        std::to_string(counter++) + std::string(type));
+    std::string line = "\t";
+    line.append(channelPrefix).append(name).append(" AT %").append(address);
+    line.append(std::to_string(counter++)).append(type);
+    appendLine(out, line);
 }
 
 } // namespace

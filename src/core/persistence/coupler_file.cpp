@@ -56,6 +56,16 @@ public:
 private:
     void couplerBlock(pugi::xml_node block) {
         const int address = m_src.integer(block, "NodeID");
+        int terminals = 0;
+        forEachElement(block, [&](pugi::xml_node e) {
+            terminals += std::string_view(e.name()) == "TerminalInfo" ? 1 : 0;
+        });
+        if (terminals > kMaxCouplerTerminals) {
+            m_src.stop(block, "coupler of node " + std::to_string(address) + " holds " +
+                                  std::to_string(terminals) +
+                                  " terminals; a coupler takes at most " +
+                                  std::to_string(kMaxCouplerTerminals));
+        }
         auto coupler = std::make_unique<model::coupler_info>();
         for (pugi::xml_node t = block.child("TerminalInfo"); t;
              t = t.next_sibling("TerminalInfo")) {
@@ -147,7 +157,13 @@ bool readCouplerFile(std::string_view bytes, const std::string& fileName, model:
                      std::vector<Diagnostic>& diagnostics, const UnbuiltNodes& unbuilt) {
     try {
         const XmlSource source(bytes, fileName);
-        CouplerReader(source, network, diagnostics, unbuilt).run();
+        try {
+            CouplerReader(source, network, diagnostics, unbuilt).run();
+        } catch (const ReadStop&) {
+            addOverflowNote(source, diagnostics);
+            throw;
+        }
+        addOverflowNote(source, diagnostics);
         return true;
     } catch (const ReadStop& stop) {
         diagnostics.push_back(stop.diagnostic);

@@ -140,7 +140,13 @@ public:
     void run() {
         const pugi::xml_node root = m_src.document().document_element();
         parameters(root);
-        forEachElement(root.child("nodeInfoList"), [&](pugi::xml_node e) { nodeElement(e); });
+        const pugi::xml_node list = root.child("nodeInfoList");
+        if (const int count = countElements(list); count > model::kMaxNodes) {
+            m_src.stop(list, "the project holds " + std::to_string(count) +
+                                 " node elements; a network has at most " +
+                                 std::to_string(model::kMaxNodes) + " nodes");
+        }
+        forEachElement(list, [&](pugi::xml_node e) { nodeElement(e); });
     }
 
 private:
@@ -408,7 +414,13 @@ bool readProjectFile(std::string_view bytes, const std::string& fileName,
                      std::vector<Diagnostic>& diagnostics, UnbuiltNodes& unbuilt) {
     try {
         const XmlSource source(bytes, fileName);
-        ProjectReader(source, edsFolder, session, diagnostics, unbuilt).run();
+        try {
+            ProjectReader(source, edsFolder, session, diagnostics, unbuilt).run();
+        } catch (const ReadStop&) {
+            addOverflowNote(source, diagnostics);
+            throw;
+        }
+        addOverflowNote(source, diagnostics);
         return true;
     } catch (const ReadStop& stop) {
         diagnostics.push_back(stop.diagnostic);

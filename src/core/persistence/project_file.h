@@ -33,8 +33,10 @@ using UnbuiltNodes = std::map<int, std::string>;
 /// variables. What cannot be restored (a node whose EDS cannot be read, a write or variable on
 /// an object its EDS lacks, a type without a data type, anything beyond the model's limits) is
 /// left out and reported as a warning. A file that is not XML or holds a value that cannot be
-/// read as an integer gives an error diagnostic and false; the session is then half-read and
-/// must be discarded. fileName names the file in diagnostics.
+/// read as an integer, or more node elements than a network has nodes (127), gives an error
+/// diagnostic and false; the session is then half-read and must be discarded. Beyond
+/// XmlSource::kMaxWarnings warnings one note counts the rest. The time taken grows with the size
+/// of the file only. fileName names the file in diagnostics.
 bool readProjectFile(std::string_view bytes, const std::string& fileName,
                      const std::filesystem::path& edsFolder, editor::NetworkSession& session,
                      std::vector<model::Diagnostic>& diagnostics, UnbuiltNodes& unbuilt);

@@ -39,7 +39,7 @@ LoadResult loadProject(const std::filesystem::path& projectFile,
     try {
         bytes = util::readFile(projectFile);
     } catch (const model::FileError& e) {
-        result.diagnostics.push_back({Severity::Error, fileName, 0, {}, e.what()});
+        result.diagnostics.push_back({Severity::Error, fileName, 0, {}, e.reason()});
         return result;
     }
     editor::NetworkSession session(projectFile.parent_path(), projectFile.stem().string());
@@ -54,7 +54,7 @@ LoadResult loadProject(const std::filesystem::path& projectFile,
         try {
             bytes = util::readFile(couplerFile);
         } catch (const model::FileError& e) {
-            result.diagnostics.push_back({Severity::Error, couplerName, 0, {}, e.what()});
+            result.diagnostics.push_back({Severity::Error, couplerName, 0, {}, e.reason()});
             return result;
         }
         if (!readCouplerFile(bytes, couplerName, session.network(), result.diagnostics, unbuilt)) {

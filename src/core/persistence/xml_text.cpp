@@ -66,24 +66,96 @@ int XmlSource::lineOf(pugi::xml_node e) const {
     if (offset < 0 || static_cast<std::size_t>(offset) > m_text.size()) {
         return 0;
     }
-    return 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + offset, '\n'));
+    if (!m_linesIndexed) {
+        for (std::size_t i = 0; i < m_text.size(); ++i) {
+            if (m_text[i] == '\n') {
+                m_lineEnds.push_back(i);
+            }
+        }
+        m_linesIndexed = true;
+    }
+    const auto before =
+        std::lower_bound(m_lineEnds.begin(), m_lineEnds.end(), static_cast<std::size_t>(offset));
+    return 1 + static_cast<int>(before - m_lineEnds.begin());
+}
+
+std::pair<int, int> XmlSource::siblingPosition(pugi::xml_node e) const {
+    const pugi::xml_node parent = e.parent();
+    if (!m_indexedParents.try_emplace(parent.internal_object(), true).second) {
+        return m_positions[e.internal_object()];
+    }
+    // One walk over the parent's children numbers all of them.
+    std::unordered_map<std::string_view, int> seen;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+            m_positions[c.internal_object()].first = ++seen[c.name()];
+        }
+    }
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+            m_positions[c.internal_object()].second = seen[c.name()];
+        }
+    }
+    return m_positions[e.internal_object()];
+}
+
+std::string XmlSource::elementPath(pugi::xml_node e) const {
+    std::vector<std::string> parts;
+    for (pugi::xml_node n = e; n && n.type() == pugi::node_element; n = n.parent()) {
+        std::string part = n.name();
+        const pugi::xml_node parent = n.parent();
+        if (parent && parent.type() == pugi::node_element) {
+            const auto [position, same] = siblingPosition(n);
+            if (same > 1) {
+                part += '[';
+                part += std::to_string(position);
+                part += ']';
+            }
+        }
+        parts.push_back(std::move(part));
+    }
+    std::string out;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        out += (out.empty() ? "" : "/") + *it;
+    }
+    return out;
 }
 
 Diagnostic XmlSource::diagnostic(Severity severity, pugi::xml_node e, std::string message,
                                  std::string_view child) const {
     std::string path = elementPath(e);
     if (!child.empty()) {
-        path += "/" + std::string(child);
+        path += '/';
+        path += child;
     }
     return Diagnostic{severity, m_fileName, lineOf(e), std::move(path), std::move(message)};
 }
 
 void XmlSource::warn(std::vector<Diagnostic>& out, pugi::xml_node e, std::string message) const {
-    out.push_back(diagnostic(Severity::Warning, e, std::move(message)));
+    if (++m_warnings <= kMaxWarnings) {
+        out.push_back(diagnostic(Severity::Warning, e, std::move(message)));
+    }
 }
 
 void XmlSource::stop(pugi::xml_node e, std::string message, std::string_view child) const {
     throw ReadStop{diagnostic(Severity::Error, e, std::move(message), child)};
+}
+
+std::optional<Diagnostic> XmlSource::overflowNote() const {
+    if (m_warnings <= kMaxWarnings) {
+        return std::nullopt;
+    }
+    return Diagnostic{Severity::Warning,
+                      m_fileName,
+                      0,
+                      {},
+                      "... and " + std::to_string(m_warnings - kMaxWarnings) + " more warnings"};
+}
+
+void addOverflowNote(const XmlSource& source, std::vector<Diagnostic>& out) {
+    if (auto note = source.overflowNote()) {
+        out.push_back(std::move(*note));
+    }
 }
 
 std::string_view XmlSource::text(pugi::xml_node e, const char* name) {
@@ -102,33 +174,6 @@ int XmlSource::integer(pugi::xml_node e, const char* name) const {
     }
     // 32-bit patterns such as 0xFFFFFFFF keep their bits.
     return static_cast<int>(static_cast<std::uint32_t>(*v));
-}
-
-std::string elementPath(pugi::xml_node e) {
-    std::vector<std::string> parts;
-    for (pugi::xml_node n = e; n && n.type() == pugi::node_element; n = n.parent()) {
-        std::string part = n.name();
-        const pugi::xml_node parent = n.parent();
-        if (parent && parent.type() == pugi::node_element) {
-            int position = 0;
-            int same = 0;
-            for (pugi::xml_node s = parent.child(n.name()); s; s = s.next_sibling(n.name())) {
-                ++same;
-                if (s == n) {
-                    position = same;
-                }
-            }
-            if (same > 1) {
-                part += "[" + std::to_string(position) + "]";
-            }
-        }
-        parts.push_back(std::move(part));
-    }
-    std::string out;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-        out += (out.empty() ? "" : "/") + *it;
-    }
-    return out;
 }
 
 } // namespace busmason::persistence

@@ -31,23 +31,30 @@ void TranslationTable::buildIndex() {
 
     // The answer for a key is the earliest entry among those whose key is a prefix of it. Any
     // longer request is answered like its longest prefix that is a key, because the keys that
-    // are prefixes of the request are exactly the keys that are prefixes of that one.
-    m_answer.reserve(first.size());
-    for (const auto& [key, position] : first) {
-        std::uint32_t answer = position;
-        for (const std::size_t length : m_lengths) {
-            if (length >= key.size()) {
-                continue;
-            }
-            if (auto it = first.find(key.substr(0, length)); it != first.end()) {
-                answer = std::min(answer, it->second);
-            }
+    // are prefixes of the request are exactly the keys that are prefixes of that one. In sorted
+    // order the keys that are prefixes of a key come before it, and every key between such a
+    // prefix and the key starts with that prefix too: a stack of the prefixes seen so far gives
+    // each key's answer in one pass.
+    std::vector<std::pair<std::string_view, std::uint32_t>> sorted(first.begin(), first.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::pair<std::string_view, std::uint32_t>> prefixes;
+    m_answer.reserve(sorted.size());
+    for (const auto& [key, position] : sorted) {
+        while (!prefixes.empty() && !key.starts_with(prefixes.back().first)) {
+            prefixes.pop_back();
         }
+        const std::uint32_t answer =
+            prefixes.empty() ? position : std::min(position, prefixes.back().second);
         m_answer.emplace(std::string(key), answer);
+        prefixes.emplace_back(key, answer);
     }
 }
 
 int TranslationTable::findEntry(std::string_view key) const {
+    // A key of the table is its own longest prefix that is a key.
+    if (auto it = m_answer.find(key); it != m_answer.end()) {
+        return static_cast<int>(it->second);
+    }
     for (const std::size_t length : m_lengths) {
         if (length > key.size()) {
             continue;
@@ -126,10 +133,25 @@ public:
 
     int number() const { return m_number; }
 
+    /// Beyond kMaxWarnings the warnings are only counted; takeDiagnostics adds one note.
     void warn(int line, std::string message) {
-        m_diagnostics.push_back({Severity::Warning, m_file, line, {}, std::move(message)});
+        if (++m_warnings <= kMaxWarnings) {
+            m_diagnostics.push_back({Severity::Warning, m_file, line, {}, std::move(message)});
+        }
     }
-    std::vector<Diagnostic> takeDiagnostics() { return std::move(m_diagnostics); }
+    std::vector<Diagnostic> takeDiagnostics() {
+        if (m_warnings > kMaxWarnings) {
+            m_diagnostics.push_back(
+                {Severity::Warning,
+                 m_file,
+                 0,
+                 {},
+                 "... and " + std::to_string(m_warnings - kMaxWarnings) + " more warnings"});
+        }
+        return std::move(m_diagnostics);
+    }
+
+    static constexpr int kMaxWarnings = 100;
 
 private:
     std::string_view m_text;
@@ -137,6 +159,7 @@ private:
     std::size_t m_pos = 0;
     int m_number = 0;
     std::vector<Diagnostic> m_diagnostics;
+    int m_warnings = 0;
 };
 
 /// The entry count of line 1: a decimal number, or none.
@@ -240,18 +263,25 @@ TranslationLoad parseTranslationTable(std::string_view bytes, int languageIndex,
 }
 
 TranslationLoad loadTranslationTable(const std::filesystem::path& path, int languageIndex) {
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxTableBytes) {
+        TranslationLoad result;
+        result.diagnostics.push_back(
+            {Severity::Error,
+             util::displayPath(path),
+             0,
+             {},
+             std::to_string(size) + " bytes is too large for a translation table (at most " +
+                 std::to_string(kMaxTableBytes) + "); every text shows its key"});
+        return result;
+    }
     std::string bytes;
     try {
         bytes = util::readFile(path);
     } catch (const model::FileError& e) {
-        // The message names the file already; the diagnostic carries it separately.
-        std::string_view reason = e.what();
-        if (reason.starts_with(e.path() + ": ")) {
-            reason.remove_prefix(e.path().size() + 2);
-        }
         TranslationLoad result;
         result.diagnostics.push_back(
-            {Severity::Error, e.path(), 0, {}, std::string(reason) + "; every text shows its key"});
+            {Severity::Error, e.path(), 0, {}, e.reason() + "; every text shows its key"});
         return result;
     }
     return parseTranslationTable(bytes, languageIndex, util::displayPath(path));

@@ -88,8 +88,11 @@ struct TranslationLoad {
 TranslationLoad parseTranslationTable(std::string_view bytes, int languageIndex,
                                       const std::string& fileName);
 
-/// Reads the table file at path. A missing or unreadable file gives the empty table and an
-/// error diagnostic naming the file.
+/// A table file larger than this is not read: the bundled table is a few kilobytes.
+inline constexpr std::uintmax_t kMaxTableBytes = 16 * 1024 * 1024;
+
+/// Reads the table file at path. A missing or unreadable file, or one larger than
+/// kMaxTableBytes, gives the empty table and an error diagnostic naming the file.
 TranslationLoad loadTranslationTable(const std::filesystem::path& path, int languageIndex);
 
 } // namespace busmason::translation

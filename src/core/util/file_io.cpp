@@ -3,11 +3,15 @@
 #include "core/model/errors.h"
 #include "core/util/text.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace busmason::util {
@@ -17,10 +21,205 @@ std::string displayPath(const std::filesystem::path& path) {
     return std::string(u8.begin(), u8.end());
 }
 
-std::string readFile(const std::filesystem::path& path) {
+namespace detail {
+namespace {
+std::atomic<FileStepHook> g_fileStepHook{nullptr};
+} // namespace
+
+FileStepHook setFileStepHook(FileStepHook hook) {
+    return g_fileStepHook.exchange(hook);
+}
+
+} // namespace detail
+
+namespace {
+
+using detail::FileStep;
+
+/// True (with errno set) when a test makes this step fail.
+bool injectedFailure(FileStep step, const std::filesystem::path& path) {
+    const detail::FileStepHook hook = detail::g_fileStepHook.load();
+    if (hook == nullptr) {
+        return false;
+    }
+    const int err = hook(step, path);
+    if (err == 0) {
+        return false;
+    }
+    errno = err;
+    return true;
+}
+
+std::string reasonOf(int err) {
+    return std::strerror(err);
+}
+
+/// Removes path; false (with errno set) when it stays.
+bool removeFile(const std::filesystem::path& path) {
+    if (injectedFailure(FileStep::Remove, path)) {
+        return false;
+    }
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (injectedFailure(FileStep::Rename, to)) {
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+/// "; left behind: a, b" for the files that could not be removed or put back, or "".
+std::string leftBehindNote(const std::vector<std::string>& left) {
+    std::string note;
+    for (const std::string& name : left) {
+        note += (note.empty() ? "; left behind: " : ", ") + name;
+    }
+    return note;
+}
+
+/// The folder a file of path is in.
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+/// A free name beside path for a temporary file ("." + name + "." + random + suffix).
+std::filesystem::path besidePath(const std::filesystem::path& path, std::string_view suffix) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = ".";
+    name += path.filename().string();
+    name += '.';
+    name += hexUpper(random(), 16);
+    name += suffix;
+    return folderOf(path) / name;
+}
+
+/// Flushes folder (its names) to disk; 0 or the errno value of the failure. A file system that
+/// cannot flush folders at all (EINVAL) counts as flushed.
+int syncFolder(const std::filesystem::path& folder) {
+    if (injectedFailure(FileStep::SyncFolder, folder)) {
+        return errno;
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int err = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        err = errno;
+    }
+    ::close(fd);
+    return err;
+}
+
+/// Writes bytes to the new file temp (with mode, when given) and flushes it to disk. On failure
+/// temp is removed and model::FileError naming path is thrown.
+void writeNewFile(const std::filesystem::path& path, const std::filesystem::path& temp,
+                  std::string_view bytes, std::optional<mode_t> mode) {
+    if (injectedFailure(FileStep::Open, temp)) {
+        const int err = errno;
+        throw model::FileError(displayPath(path), reasonOf(err));
+    }
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        throw model::FileError(displayPath(path), reasonOf(err));
+    }
+    auto fail = [&](int err, bool isOpen) {
+        if (isOpen) {
+            ::close(fd);
+        }
+        std::vector<std::string> left;
+        if (!removeFile(temp)) {
+            left.push_back(displayPath(temp));
+        }
+        throw model::FileError(displayPath(path), reasonOf(err) + leftBehindNote(left));
+    };
+    // The mode is set exactly, whatever the process's umask.
+    if (mode && (injectedFailure(FileStep::Mode, temp) || ::fchmod(fd, *mode) != 0)) {
+        fail(errno, true);
+    }
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        if (injectedFailure(FileStep::Write, temp)) {
+            fail(errno, true);
+        }
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno, true);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (injectedFailure(FileStep::Sync, temp) || ::fsync(fd) != 0) {
+        fail(errno, true);
+    }
+    if (injectedFailure(FileStep::Close, temp)) {
+        const int err = errno;
+        ::close(fd);
+        fail(err, false);
+    }
+    if (::close(fd) != 0) {
+        fail(errno, false);
+    }
+}
+
+/// One file of a set being replaced.
+struct Replacement {
+    std::filesystem::path path;
+    std::filesystem::path temp;   ///< the new contents until renamed over path
+    std::filesystem::path backup; ///< the old contents while the set is replaced; empty: none
+    bool existed = false;
+    mode_t mode = 0;
+    bool replaced = false;
+};
+
+/// Puts the set back as it was: temporary files not yet renamed are removed, replaced files get
+/// their backups back (or are removed when they are new), the remaining backups are removed.
+/// Returns the names of the files that stayed behind.
+std::vector<std::string> rollBack(std::vector<Replacement>& set) {
+    std::vector<std::string> left;
+    for (auto it = set.rbegin(); it != set.rend(); ++it) {
+        Replacement& r = *it;
+        if (!r.temp.empty() && !r.replaced && !removeFile(r.temp)) {
+            left.push_back(displayPath(r.temp));
+        }
+        if (r.replaced) {
+            if (r.existed) {
+                if (renameFile(r.backup, r.path)) {
+                    r.backup.clear();
+                } else {
+                    left.push_back(displayPath(r.path) +
+                                   " (with its new contents; the old ones are in " +
+                                   displayPath(r.backup) + ")");
+                    r.backup.clear();
+                }
+            } else if (!removeFile(r.path)) {
+                left.push_back(displayPath(r.path) + " (new)");
+            }
+            r.replaced = false;
+        }
+        if (!r.backup.empty() && !removeFile(r.backup)) {
+            left.push_back(displayPath(r.backup));
+        }
+    }
+    return left;
+}
+
+/// Reads all of path, checking each step.
+std::string readAll(const std::filesystem::path& path) {
+    if (injectedFailure(FileStep::Open, path)) {
+        const int err = errno;
+        throw model::FileError(displayPath(path), reasonOf(err));
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        throw model::FileError(displayPath(path), std::strerror(errno));
+        const int err = errno;
+        throw model::FileError(displayPath(path), reasonOf(err));
     }
     std::string bytes;
     char buffer[65536];
@@ -32,7 +231,7 @@ std::string readFile(const std::filesystem::path& path) {
             }
             const int err = errno;
             ::close(fd);
-            throw model::FileError(displayPath(path), std::strerror(err));
+            throw model::FileError(displayPath(path), reasonOf(err));
         }
         if (n == 0) {
             break;
@@ -43,108 +242,101 @@ std::string readFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-namespace {
-
-/// A free name beside path for a temporary file ("." + name + "." + random + suffix).
-std::filesystem::path besidePath(const std::filesystem::path& path, std::string_view suffix) {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    return folder /
-           ("." + path.filename().string() + "." + hexUpper(random(), 16) + std::string(suffix));
-}
-
-/// Writes bytes to a new temporary file beside path and flushes it to disk; returns its path.
-/// On failure nothing is left behind and model::FileError naming path is thrown.
-std::filesystem::path writeTemporary(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path temp = besidePath(path, ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        throw model::FileError(displayPath(path), std::strerror(errno));
+/// Gives r a backup of its old file: a hard link, or where none can be made a flushed copy.
+/// Throws model::FileError naming r.path when neither can be made.
+void makeBackup(Replacement& r) {
+    const std::filesystem::path backup = besidePath(r.path, ".bak");
+    if (!injectedFailure(FileStep::Link, backup) && ::link(r.path.c_str(), backup.c_str()) == 0) {
+        r.backup = backup;
+        return;
     }
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw model::FileError(displayPath(path), std::strerror(err));
-    };
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(errno);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    try {
+        writeNewFile(r.path, backup, readAll(r.path), r.mode);
+    } catch (const model::FileError& e) {
+        throw model::FileError(displayPath(r.path),
+                               "no backup of the old file can be made: " + e.reason());
     }
-    if (::fsync(fd) != 0) {
-        fail(errno);
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw model::FileError(displayPath(path), std::strerror(err));
-    }
-    return temp;
+    r.backup = backup;
 }
 
 } // namespace
 
+std::string readFile(const std::filesystem::path& path) {
+    return readAll(path);
+}
+
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path temp = writeTemporary(path, bytes);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw model::FileError(displayPath(path), std::strerror(err));
-    }
+    writeFilesAtomic({{path, bytes}});
 }
 
 void writeFilesAtomic(const std::vector<FileContent>& files) {
-    std::vector<std::filesystem::path> temps;
-    try {
-        for (const FileContent& f : files) {
-            temps.push_back(writeTemporary(f.path, f.bytes));
-        }
-    } catch (...) {
-        for (const auto& t : temps) {
-            ::unlink(t.c_str());
-        }
-        throw;
-    }
-    // A hard link keeps each old file until the whole set is in place.
-    std::vector<std::filesystem::path> backups(files.size());
-    std::vector<bool> existed(files.size(), true);
+    std::vector<Replacement> set(files.size());
+    // Any failure before the renames leaves the old files as they are.
+    auto abandon = [&](const model::FileError& e) {
+        const std::vector<std::string> left = rollBack(set);
+        throw model::FileError(e.path(), e.reason() + leftBehindNote(left));
+    };
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::filesystem::path backup = besidePath(files[i].path, ".bak");
-        if (::link(files[i].path.c_str(), backup.c_str()) == 0) {
-            backups[i] = backup;
-        } else if (errno == ENOENT) {
-            existed[i] = false;
-        }
-        if (::rename(temps[i].c_str(), files[i].path.c_str()) != 0) {
+        Replacement& r = set[i];
+        r.path = files[i].path;
+        struct stat st {};
+        if (::stat(r.path.c_str(), &st) == 0) {
+            r.existed = true;
+            r.mode = st.st_mode & 07777;
+        } else if (errno != ENOENT) {
             const int err = errno;
-            for (std::size_t k = i; k < files.size(); ++k) {
-                ::unlink(temps[k].c_str());
-            }
-            if (!backups[i].empty()) {
-                ::unlink(backups[i].c_str());
-            }
-            for (std::size_t k = i; k-- > 0;) {
-                if (!backups[k].empty()) {
-                    ::rename(backups[k].c_str(), files[k].path.c_str());
-                } else if (!existed[k]) {
-                    ::unlink(files[k].path.c_str());
-                }
-            }
-            throw model::FileError(displayPath(files[i].path), std::strerror(err));
+            abandon(model::FileError(displayPath(r.path), reasonOf(err)));
+        }
+        const std::filesystem::path temp = besidePath(r.path, ".tmp");
+        try {
+            writeNewFile(r.path, temp, files[i].bytes,
+                         r.existed ? std::optional<mode_t>(r.mode) : std::nullopt);
+        } catch (const model::FileError& e) {
+            abandon(e);
+        }
+        r.temp = temp;
+    }
+    for (Replacement& r : set) {
+        if (!r.existed) {
+            continue;
+        }
+        try {
+            makeBackup(r);
+        } catch (const model::FileError& e) {
+            abandon(e);
         }
     }
-    for (const auto& b : backups) {
-        if (!b.empty()) {
-            ::unlink(b.c_str());
+    for (Replacement& r : set) {
+        if (!renameFile(r.temp, r.path)) {
+            const int err = errno;
+            abandon(model::FileError(displayPath(r.path), reasonOf(err)));
         }
+        r.replaced = true;
+    }
+    std::vector<std::filesystem::path> folders;
+    for (const Replacement& r : set) {
+        const std::filesystem::path folder = folderOf(r.path);
+        if (std::find(folders.begin(), folders.end(), folder) != folders.end()) {
+            continue;
+        }
+        folders.push_back(folder);
+        if (const int err = syncFolder(folder); err != 0) {
+            abandon(model::FileError(displayPath(r.path),
+                                     "the folder cannot be flushed to disk: " + reasonOf(err)));
+        }
+    }
+    // The set is complete; the backups are no longer needed.
+    std::vector<std::string> left;
+    for (const Replacement& r : set) {
+        if (!r.backup.empty() && !removeFile(r.backup)) {
+            left.push_back(displayPath(r.backup));
+        }
+    }
+    if (!left.empty()) {
+        throw model::FileError(displayPath(set.front().path),
+                               "the new contents are in place, but the backups could not be "
+                               "removed" +
+                                   leftBehindNote(left));
     }
 }
 

@@ -11,8 +11,10 @@ namespace busmason::util {
 std::string readFile(const std::filesystem::path& path);
 
 /// Replaces path with bytes only when they are complete: writes a temporary file in the same
-/// folder, flushes it to disk and renames it over path. On any failure the old file is left as
-/// it was, the temporary file is removed and model::FileError naming path is thrown.
+/// folder with the mode of the file it replaces, flushes it to disk, renames it over path and
+/// flushes the folder. On any failure the old file is left as it was, the temporary file is
+/// removed and model::FileError naming path is thrown (naming as well any file that could not be
+/// removed).
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 /// One file of a set that is replaced together.
@@ -21,11 +23,14 @@ struct FileContent {
     std::string_view bytes;
 };
 
-/// Replaces several files as one set: every file is first written completely to a temporary
-/// file beside it, and only then are they renamed over their targets, in order. When a rename
-/// fails, the files already replaced get their old contents back (or are removed when they did
-/// not exist), so the set on disk is either all old or all new. Throws model::FileError naming
-/// the file that failed.
+/// Replaces several files as one set, all old or all new: every file is first written completely
+/// to a temporary file beside it (with the mode of the file it replaces), every existing file
+/// gets a backup (a hard link, or a copy where links cannot be made), and only then are the
+/// temporary files renamed over their targets, in order, and the folders flushed. When a step
+/// fails before the set is complete, the files already replaced get their old contents back (or
+/// are removed when they did not exist). No file is replaced without its backup in place.
+/// Throws model::FileError naming the file that failed; its reason names every file that could
+/// not be put back or removed, so that nothing is left behind unreported.
 void writeFilesAtomic(const std::vector<FileContent>& files);
 
 /// Names (without folder) of the regular files in folder whose extension equals ext ignoring
@@ -36,5 +41,29 @@ std::vector<std::string> listFilesWithExtension(const std::filesystem::path& fol
 
 /// A UTF-8 path for messages.
 std::string displayPath(const std::filesystem::path& path);
+
+namespace detail {
+
+/// The steps of a file replacement that can fail.
+enum class FileStep {
+    Open,       ///< creating a temporary file or opening a file for reading
+    Write,      ///< writing bytes to a temporary file
+    Mode,       ///< giving a temporary file the mode of the file it replaces
+    Sync,       ///< flushing a file to disk
+    Close,      ///< closing a written file
+    Link,       ///< making a hard link as a backup
+    Rename,     ///< putting a file in place, forward or back
+    Remove,     ///< removing a temporary file, a backup or a new file
+    SyncFolder, ///< flushing a folder after a rename
+};
+
+/// Called before each step with the file it works on; a nonzero result makes the step fail with
+/// that errno value. For tests that check what a failure at each step leaves on disk.
+using FileStepHook = int (*)(FileStep step, const std::filesystem::path& path);
+
+/// Installs hook (nullptr: none) and returns the previous one.
+FileStepHook setFileStepHook(FileStepHook hook);
+
+} // namespace detail
 
 } // namespace busmason::util

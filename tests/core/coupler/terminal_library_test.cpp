@@ -76,6 +76,8 @@ TEST(TerminalLibrary, DescriptionsThatCannotBeTakenAreReportedOnce) {
         {"three values", "<T><A>1</A><B>X</B><C/></T>", "holds 3 values"},
         {"not well-formed", "<Terminal><Type>1</Type>", "not well-formed XML"},
         {"empty file", "", "not well-formed XML"},
+        {"larger than a description can be", description("1", std::string(70000, 'x'), "8"),
+         "bytes is too large for a terminal description (at most 65536)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +103,7 @@ TEST(TerminalLibrary, TwentySlotsFilledInNameOrderByTheFilesThatAreTaken) {
     busmason::test::TempDir dir;
     // Written in reverse so the file system's own order is unlikely to be the name order.
     for (int i = 22; i >= 0; --i) {
-        const std::string stem = "T" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        const std::string stem = std::string(i < 10 ? "T0" : "T").append(std::to_string(i));
         writeDescription(dir, stem + (i == 5 ? ".XML" : ".xml"),
                          description(i == 3 ? "9" : "1", "Type " + stem, "8"));
     }

@@ -78,7 +78,7 @@ TEST(Declarations, NineBooleanInputsWrapInTheListButNotInTheExport) {
     mapEntry(n.objects[0], 0x01, 1, 1, 1);
     mapEntry(n.objects[1], 0x01, 1, 1, 2);
     for (int i = 0; i < 8; ++i) {
-        addVariable(n.objects[0], "b" + std::to_string(i), i);
+        addVariable(n.objects[0], std::string("b").append(std::to_string(i)), i);
     }
     addVariable(n.objects[1], "b8", 0);
 

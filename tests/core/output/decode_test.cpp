@@ -153,7 +153,7 @@ TEST(Decode, ValuesAtTheEdgesOfTheirFieldsReadBack) {
     n.addRecord("0", 0);
     fixtures::mapEntry(n.objects[2], 0x01, 2, 16, 8);
     for (int s = 0; s < 32; ++s) {
-        fixtures::addVariable(n.objects[2], "b" + std::to_string(s), s % 8);
+        fixtures::addVariable(n.objects[2], std::string("b").append(std::to_string(s)), s % 8);
     }
     fixtures::sdoEntry(n.objects[3], 0x03);
     fixtures::addVariable(n.objects[3], std::string(34, 'x'));

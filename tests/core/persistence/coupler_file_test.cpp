@@ -78,7 +78,7 @@ TEST(CouplerFile, KeepsNoMoreChannelsThanTheTerminalHas) {
         model::Network net = networkWith({1});
         std::string vars;
         for (int i = 0; i < c.vars; ++i) {
-            vars += channel(("c" + std::to_string(i)).c_str(), 1, 0, 0);
+            vars += channel(std::string("c").append(std::to_string(i)).c_str(), 1, 0, 0);
         }
         const std::string file =
             "<Module><CouplerInfo><NodeID>1</NodeID>" +
@@ -93,7 +93,9 @@ TEST(CouplerFile, KeepsNoMoreChannelsThanTheTerminalHas) {
         if (c.kept > 0) {
             EXPECT_EQ(t.channels[0].Vname, "c0");
             EXPECT_EQ(t.channels.back().Vname,
-                      static_cast<int>(c.kept) <= c.vars ? "c" + std::to_string(c.kept - 1) : "");
+                      static_cast<int>(c.kept) <= c.vars
+                          ? std::string("c").append(std::to_string(c.kept - 1))
+                          : "");
         }
         const std::string found = test::allMessages(diags);
         if (*c.warning) {

@@ -297,6 +297,81 @@ TEST(ProjectLoad, AFaultyFileGivesAnErrorAndNoNetwork) {
     EXPECT_EQ(missing.diagnostics[0].severity, Severity::Error);
 }
 
+/// n terminals of one channel each for the coupler of node 1, one per line.
+std::string couplerWith(int n) {
+    std::string out = "<Module>\r\n<CouplerInfo><NodeID>1</NodeID>\r\n";
+    for (int k = 0; k < n; ++k) {
+        out += "<TerminalInfo><ID>1</ID><Tname>t</Tname><Varnumb>1</Varnumb><Pos>" +
+               std::to_string(k) +
+               "</Pos><Varinfo><Var><Vname>v</Vname><bitnumb>1</bitnumb><Config>0</Config>"
+               "<dir>0</dir></Var></Varinfo></TerminalInfo>\r\n";
+    }
+    return out + "</CouplerInfo>\r\n</Module>\r\n";
+}
+
+/// n node elements without an EDS, one per line.
+std::string projectOfEmptyNodes(int n) {
+    std::string nodes = "\r\n";
+    for (int k = 0; k < n; ++k) {
+        nodes += "<nodeInfo/>\r\n";
+    }
+    return projectWith("", nodes);
+}
+
+TEST(ProjectLoad, RefusesMoreNodesOrTerminalsThanANetworkHolds) {
+    const struct {
+        const char* what;
+        std::string bsm;
+        std::string pco;
+        const char* file; // empty: the load succeeds
+        const char* element;
+        const char* message;
+    } cases[] = {
+        {"127 node elements", projectOfEmptyNodes(127), "", "", "", ""},
+        {"128 node elements", projectOfEmptyNodes(128), "", "plant.bsm", "networkInfo/nodeInfoList",
+         "the project holds 128 node elements; a network has at most 127 nodes"},
+        {"a full coupler", projectWith("", ioNode(1, "")), couplerWith(kMaxCouplerTerminals), "",
+         "", ""},
+        {"one terminal too many", projectWith("", ioNode(1, "")),
+         couplerWith(kMaxCouplerTerminals + 1), "plant.pco", "Module/CouplerInfo",
+         "coupler of node 1 holds 2049 terminals; a coupler takes at most 2048"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const LoadResult r = loadBytes(dir, c.bsm, c.pco);
+        if (std::string(c.file).empty()) {
+            EXPECT_TRUE(r.session) << test::allMessages(r.diagnostics);
+            EXPECT_FALSE(model::hasError(r.diagnostics));
+            continue;
+        }
+        EXPECT_FALSE(r.session);
+        ASSERT_FALSE(r.diagnostics.empty());
+        const Diagnostic& d = r.diagnostics.back();
+        EXPECT_EQ(d.severity, Severity::Error);
+        EXPECT_EQ(d.file, util::displayPath(dir / c.file));
+        EXPECT_EQ(d.element, c.element);
+        EXPECT_EQ(d.message, c.message);
+    }
+}
+
+TEST(ProjectLoad, WarningsBeyondTheFirstHundredAreCountedInOneNote) {
+    test::TempDir dir;
+    const LoadResult r = loadBytes(dir, projectOfEmptyNodes(127));
+    ASSERT_TRUE(r.session);
+    ASSERT_EQ(r.diagnostics.size(), 101u) << test::allMessages(r.diagnostics);
+    // Each warning still names its own element and line: the file's fourth line holds the
+    // first node element.
+    const Diagnostic& last = r.diagnostics[99];
+    EXPECT_EQ(last.element, "networkInfo/nodeInfoList/nodeInfo[100]");
+    EXPECT_EQ(last.line, 4 + 99);
+    EXPECT_EQ(last.message, "node element without <eds> skipped");
+    const Diagnostic& note = r.diagnostics[100];
+    EXPECT_EQ(note.severity, Severity::Warning);
+    EXPECT_EQ(note.file, util::displayPath(dir / "plant.bsm"));
+    EXPECT_EQ(note.message, "... and 27 more warnings");
+}
+
 TEST(ProjectLoad, LeavesOutWhatCannotBeRestoredAndSaysWhat) {
     const std::string good = write("TRUE", "0x1800", "0x5", "100");
     const std::string goodVar = variable("in1", "6000.1", "Bit,TxPdo");
@@ -380,7 +455,8 @@ TEST(ProjectLoad, StopsAddingAtTheLimits) {
     writes += write("TRUE", "0x1018", "0x1", "1");
     std::string vars;
     for (int k = 0; k < 33; ++k) {
-        vars += variable(("v" + std::to_string(k)).c_str(), "6401.1", "Word,TxPdo");
+        vars +=
+            variable(std::string("v").append(std::to_string(k)).c_str(), "6401.1", "Word,TxPdo");
     }
     test::TempDir dir;
     const LoadResult r = loadBytes(

@@ -220,6 +220,20 @@ TEST(TranslationTable, FileWithLatin1BlankLineAndNoFinalLineBreak) {
     EXPECT_EQ(t.translate("<NESSUNO>"), "<NESSUNO>");
 }
 
+TEST(TranslationTable, WarningsBeyondTheFirstHundredAreCountedInOneNote) {
+    std::string text = "150\r\n";
+    for (int k = 0; k < 150; ++k) {
+        text += "<KEY" + std::to_string(k) + ">\r\n";
+    }
+    const TranslationLoad load = parse(text);
+    EXPECT_EQ(load.table.entries().size(), 150u);
+    ASSERT_EQ(load.diagnostics.size(), 101u) << messages(load.diagnostics);
+    EXPECT_EQ(load.diagnostics[99].line, 101);
+    EXPECT_EQ(load.diagnostics[99].message, "'<KEY99>' has no text");
+    EXPECT_EQ(load.diagnostics[100].line, 0);
+    EXPECT_EQ(load.diagnostics[100].message, "... and 50 more warnings");
+}
+
 TEST(TranslationTable, UnreadableFileGivesTheKeysThemselves) {
     test::TempDir dir;
     for (const auto& path : {dir / "missing.txt", dir.path()}) {
@@ -234,6 +248,20 @@ TEST(TranslationTable, UnreadableFileGivesTheKeysThemselves) {
             << "the file is named once, as the diagnostic's file";
     }
     EXPECT_EQ(TranslationTable().translate("<ERRORE>"), "<ERRORE>");
+}
+
+TEST(TranslationTable, AFileLargerThanAnyTableIsNotRead) {
+    test::TempDir dir;
+    const auto path = dir / "traduzioni.txt";
+    test::writeBytes(path, "1\r\n<OK>\tok\r\n");
+    std::filesystem::resize_file(path, kMaxTableBytes + 1);
+    const TranslationLoad load = loadTranslationTable(path, 0);
+    EXPECT_TRUE(load.table.empty());
+    ASSERT_EQ(load.diagnostics.size(), 1u);
+    EXPECT_EQ(load.diagnostics[0].severity, model::Severity::Error);
+    EXPECT_EQ(load.diagnostics[0].message,
+              "16777217 bytes is too large for a translation table (at most 16777216); every "
+              "text shows its key");
 }
 
 } // namespace
