@@ -55,15 +55,18 @@ editor::NetworkSession editedDirectly(const std::filesystem::path& folder) {
     }
 
     model::node& io = *s.network().at(2);
-    nodeconfig::addParameterValue(io, nodeconfig::selectEntry(io, "1017"), {"1F4", "", ""}, "");
-    nodeconfig::addParameterValue(io, nodeconfig::selectEntry(io, "100C"), {"64", "", ""}, "");
+    nodeconfig::addParameterValue(io, nodeconfig::selectEntry(io, "1017"), {"1F4", "", ""}, "",
+                                  "ch0_");
+    nodeconfig::addParameterValue(io, nodeconfig::selectEntry(io, "100C"), {"64", "", ""}, "",
+                                  "ch0_");
     nodeconfig::moveWrite(io, 2, nodeconfig::MoveDirection::Up);
-    nodeconfig::nameOnPdoPage(io, nodeconfig::selectEntry(io, "6000.1"), "din_a");
-    nodeconfig::nameOnPdoPage(io, nodeconfig::selectEntry(io, "6200.2"), "dout_b");
+    nodeconfig::nameOnPdoPage(io, nodeconfig::selectEntry(io, "6000.1"), "din_a", "ch0_");
+    nodeconfig::nameOnPdoPage(io, nodeconfig::selectEntry(io, "6200.2"), "dout_b", "ch0_");
     io.ngDisabled = true;
 
     model::node& drive = *s.network().at(3);
-    nodeconfig::setVariableName(drive, nodeconfig::selectEntry(drive, "6041"), "drive_status");
+    nodeconfig::setVariableName(drive, nodeconfig::selectEntry(drive, "6041"), "drive_status",
+                                "ch0_");
     s.moveNode(3, 10);
     return s;
 }

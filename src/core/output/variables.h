@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/network.h"
+#include "core/nodeconfig/pdo_layout.h"
 
 #include <string>
 #include <vector>
@@ -16,10 +17,12 @@ struct Variable {
 
     const std::string& name() const { return entry->varName(static_cast<std::size_t>(slot)); }
     int shift() const { return entry->shift(static_cast<std::size_t>(slot)); }
+    /// How the controller exchanges it.
+    nodeconfig::VariableExchange exchange() const { return nodeconfig::variableExchange(*entry); }
     /// The controller writes it (the entry is mapped into a receive PDO).
-    bool isOutput() const { return entry->pdoKind == 2; }
-    /// Exchanged by PDO (pdoKind above 0) rather than by SDO.
-    bool isPdo() const { return entry->pdoKind > 0; }
+    bool isOutput() const { return exchange() == nodeconfig::VariableExchange::ReceivePdo; }
+    /// Exchanged by PDO rather than by SDO.
+    bool isPdo() const { return exchange() != nodeconfig::VariableExchange::Sdo; }
 };
 
 /// Every variable of the network in the controller files' order: nodes in increasing address,

@@ -44,7 +44,7 @@ model::EntryId entryId(const model::node& n, unsigned index, int sub) {
 
 /// Names the entry on the PDO page, as the node configuration does.
 void map(model::node& n, unsigned index, int sub, const std::string& name) {
-    nodeconfig::nameOnPdoPage(n, entryId(n, index, sub), name);
+    nodeconfig::nameOnPdoPage(n, entryId(n, index, sub), name, "ch0_");
 }
 
 void write(model::node& n, unsigned index, int sub, const std::string& data) {

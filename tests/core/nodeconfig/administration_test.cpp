@@ -86,9 +86,9 @@ TEST(ChangeNodeAddress, CobIdWritesFollowTheAddress) {
     model::Network net = twoNodes();
     model::node& n = *net.at(3);
     PdoRow rx = pdoRowOf(n, entryOf(n, "6200.9"));
-    typeRowName(n, rx, "o9");
+    typeRowName(n, rx, "o9", "ch0_");
     PdoRow tx = pdoRowOf(n, entryOf(n, "6401.25"));
-    typeRowName(n, tx, "a37");
+    typeRowName(n, tx, "a37", "ch0_");
     n.addRecord("0x0223", entryOf(n, "1017")); // the same text on another object is not one
     ASSERT_EQ(n.sdoCount(), 3);
 
@@ -97,8 +97,8 @@ TEST(ChangeNodeAddress, CobIdWritesFollowTheAddress) {
     EXPECT_EQ(n.sdoRecords[1].data, "0x03AA");
     EXPECT_EQ(n.sdoRecords[2].data, "0x0223");
     // Unmapping finds the moved writes again.
-    typeRowName(n, rx, "");
-    typeRowName(n, tx, "");
+    typeRowName(n, rx, "", "ch0_");
+    typeRowName(n, tx, "", "ch0_");
     EXPECT_EQ(n.sdoCount(), 1);
 }
 
