@@ -503,6 +503,18 @@ TEST_F(NodeConfigWindowTest, ConfigureNodeShowsTheWindowModallyAndStoresThePrefi
         EXPECT_EQ(session.network().prefix, "plc_") << "refused";
         EXPECT_TRUE(
             find<QLineEdit>("Edit25")->property(PdoNameDelegate::kRefusedProperty).toBool());
+        // The prefix is checked with the names it would declare.
+        model::node& n = *session.network().at(3);
+        nodeconfig::nameOnPdoPage(n, nodeconfig::selectEntry(n, "6000.1"), "VAR", "plc_");
+        type("Edit25", "END_");
+        EXPECT_EQ(session.network().prefix, "END") << "END_VAR refused, END taken before it";
+        EXPECT_TRUE(
+            find<QLineEdit>("Edit25")->property(PdoNameDelegate::kRefusedProperty).toBool());
+        EXPECT_TRUE(find<QLineEdit>("Edit25")->toolTip().contains("END_VAR"))
+            << find<QLineEdit>("Edit25")->toolTip().toStdString();
+        type("Edit25", "END_x_");
+        EXPECT_EQ(session.network().prefix, "END_x_");
+        type("Edit25", "plc_");
         type("Edit28", "12");
         EXPECT_EQ(session.network().crosstableRow, "12");
         dialog.reject();
