@@ -41,9 +41,8 @@ struct UsedPdo {
 };
 
 /// The PDOs the node's variables (its part of the network's variables, in their order) use:
-/// entries carrying variables with a pdoKind above 0 (2 a receive PDO, any other a transmit
-/// PDO, as the I/O map reads it) and a PDO number 1 to 16. Receive PDOs first, each direction
-/// by number.
+/// entries carrying variables exchanged by PDO (nodeconfig::variableExchange, as the I/O map
+/// reads it) and a PDO number 1 to 16. Receive PDOs first, each direction by number.
 std::vector<UsedPdo> usedPdos(const model::node& n, std::span<const output::Variable> variables);
 
 /// "receive PDO 5", "transmit PDO 1".

@@ -208,12 +208,16 @@ GeneratedFile exportFile(const model::Network& net) {
     return exportFile(net, collectVariables(net));
 }
 
+std::string_view exportPrefix(const model::Network& net) {
+    return isChannelZero(net) ? "ch0_" : "ch1_";
+}
+
 GeneratedFile exportFile(const model::Network& net, const std::vector<Variable>& variables) {
     GeneratedFile file;
     file.name = std::string(kExportFileName);
     std::string& out = file.bytes;
     const bool zero = isChannelZero(net);
-    const std::string_view channelPrefix = zero ? "ch0_" : "ch1_";
+    const std::string_view channelPrefix = exportPrefix(net);
     Counters counters;
     for (const char* line :
          {"(******************************)", "(*                            *)",

@@ -60,6 +60,8 @@ DeclarationForms declarationFormsOf(int varType);
 /// without a declaration form, and variables whose prefixed name cannot be declared (keeping
 /// their address) are left out and reported.
 GeneratedFile exportFile(const model::Network& net);
+/// The prefix of the variable names in "var.exp": "ch0_" on channel "0", else "ch1_".
+std::string_view exportPrefix(const model::Network& net);
 GeneratedFile exportFile(const model::Network& net, const std::vector<Variable>& variables);
 
 } // namespace busmason::output
