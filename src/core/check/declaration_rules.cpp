@@ -72,7 +72,7 @@ void checkNames(const model::Network& net, const std::vector<output::Variable>& 
     // A name the declaration files cannot take as prefix + name.
     const auto leftOut = [](std::string_view file, std::string_view prefix,
                             const output::Variable& v, std::vector<std::string>& problems) {
-        if (const auto problem = nodeconfig::declarationProblem(std::string(prefix) + v.name())) {
+        if (const auto problem = nodeconfig::declarationProblem(prefix, v.name())) {
             problems.push_back("is left out of " + std::string(file) + " (" + *problem + ")");
         }
     };

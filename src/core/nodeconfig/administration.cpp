@@ -53,7 +53,7 @@ void requirePrefixFor(const model::Network& network, std::string_view prefix) {
     std::optional<std::string> problem;
     network.forEachNode([&](const node& n) {
         for (const model::object_dict& e : n.objects) {
-            if (variableExchange(e) == VariableExchange::Sdo) {
+            if (e.varCount == 0 || variableExchange(e) == VariableExchange::Sdo) {
                 continue;
             }
             for (int i = 0; i < e.varCount && !problem; ++i) {
@@ -83,7 +83,7 @@ std::vector<NameFinding> checkNames(const model::Network& network) {
     network.forEachNode([&](const node& n) {
         for (const model::object_dict& e : n.objects) {
             // Variables exchanged by SDO are in the I/O map only, which takes any name.
-            if (variableExchange(e) == VariableExchange::Sdo) {
+            if (e.varCount == 0 || variableExchange(e) == VariableExchange::Sdo) {
                 continue;
             }
             for (int i = 0; i < e.varCount; ++i) {

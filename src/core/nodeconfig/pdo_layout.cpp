@@ -119,18 +119,37 @@ std::optional<PdoId> pdoOfMappingIndex(unsigned index) {
 }
 
 std::optional<unsigned> objectIndexOf(const model::object_dict& e) {
-    if (e.index.size() != 4 || !util::isHexText(e.index)) {
+    if (e.index.size() != 4) {
         return std::nullopt;
     }
-    return static_cast<unsigned>(std::stoul(e.index, nullptr, 16));
+    unsigned index = 0;
+    for (const char c : e.index) {
+        unsigned digit;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else {
+            return std::nullopt;
+        }
+        index = index * 16 + digit;
+    }
+    return index;
 }
 
 bool isPdoMappingParameter(const model::object_dict& e) {
     if (e.isMappingEntry) {
         return true;
     }
+    // Mapping objects are 16xx, 17xx, 1Axx and 1Bxx; most entries are told apart by the first
+    // digit.
+    if (e.index.empty() || e.index.front() != '1' || !e.isSubEntry()) {
+        return false;
+    }
     const auto index = objectIndexOf(e);
-    return e.isSubEntry() && index && pdoOfMappingIndex(*index);
+    return index && pdoOfMappingIndex(*index);
 }
 
 model::EntryId communicationEntry(const model::node& n, PdoId pdo) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 namespace busmason::nodeconfig {
@@ -63,11 +64,26 @@ constexpr std::string_view kWords[] = {
     "CTD", "CTU", "CTUD", "F_TRIG", "R_TRIG", "RS", "RTC", "SEMA", "SR", "TOF", "TOF_LTIME", "TON",
     "TON_LTIME", "TP", "TP_LTIME"};
 
+constexpr bool holdsDigit(std::string_view word) {
+    return std::any_of(word.begin(), word.end(), isDigit);
+}
+
 const std::vector<std::string_view>& sortedWords() {
     static const std::vector<std::string_view> words = [] {
         std::vector<std::string_view> w(std::begin(kWords), std::end(kWords));
         w.insert(w.end(), kElementaryTypes.begin(), kElementaryTypes.end());
         std::sort(w.begin(), w.end());
+        return w;
+    }();
+    return words;
+}
+
+/// The few words that hold a digit (ATAN2): names with digits need no other comparison, since
+/// neither the type names nor the conversions hold one.
+const std::vector<std::string_view>& wordsWithDigits() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> w;
+        std::copy_if(std::begin(kWords), std::end(kWords), std::back_inserter(w), holdsDigit);
         return w;
     }();
     return words;
@@ -115,24 +131,69 @@ bool isConversionOrTypedBlock(std::string_view word) {
     return false;
 }
 
+std::string quote(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+/// Longer words are no keyword: the longest are conversions such as
+/// LDATE_AND_TIME_TO_LTIME_OF_DAY.
+constexpr std::size_t kLongestKeyword = 40;
+
+/// prefix + name equals word, ignoring the letter case of prefix and name (word is upper case).
+bool joinedEquals(std::string_view prefix, std::string_view name, std::string_view word) {
+    if (prefix.size() + name.size() != word.size()) {
+        return false;
+    }
+    std::size_t k = 0;
+    for (const std::string_view part : {prefix, name}) {
+        for (const char c : part) {
+            if (upper(c) != word[k++]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/// The keyword check of prefix + name, without building the text.
+bool isJoinedKeyword(std::string_view prefix, std::string_view name) {
+    if (prefix.size() + name.size() > kLongestKeyword) {
+        return false;
+    }
+    if (holdsDigit(prefix) || holdsDigit(name)) {
+        const std::vector<std::string_view>& few = wordsWithDigits();
+        return std::any_of(few.begin(), few.end(),
+                           [&](std::string_view w) { return joinedEquals(prefix, name, w); });
+    }
+    std::array<char, kLongestKeyword> up;
+    std::size_t n = 0;
+    for (const std::string_view part : {prefix, name}) {
+        for (const char c : part) {
+            up[n++] = upper(c);
+        }
+    }
+    const std::string_view word(up.data(), n);
+    const std::vector<std::string_view>& words = sortedWords();
+    return std::binary_search(words.begin(), words.end(), word) || isConversionOrTypedBlock(word);
+}
+
 /// The identifier rules: an ASCII letter or "_" first, then letters, digits and single "_"; the
 /// end of an identifier is checked by the caller, since a prefix may end with "_".
 std::optional<std::string> identifierStartProblem(std::string_view text) {
-    const std::string quoted = "'" + std::string(text) + "'";
     if (text.empty()) {
-        return quoted + " is empty";
+        return quote(text) + " is empty";
     }
     if (!isLetter(text.front()) && text.front() != '_') {
-        return quoted + " does not begin with a letter or \"_\"";
+        return quote(text) + " does not begin with a letter or \"_\"";
     }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '_') {
             if (i + 1 < text.size() && text[i + 1] == '_') {
-                return quoted + " holds \"__\", which no IEC 61131-3 identifier may hold";
+                return quote(text) + " holds \"__\", which no IEC 61131-3 identifier may hold";
             }
         } else if (!isLetter(c) && !isDigit(c)) {
-            return quoted + " holds a character other than an ASCII letter, a digit or \"_\"";
+            return quote(text) + " holds a character other than an ASCII letter, a digit or \"_\"";
         }
     }
     return std::nullopt;
@@ -141,25 +202,31 @@ std::optional<std::string> identifierStartProblem(std::string_view text) {
 } // namespace
 
 bool isIecKeyword(std::string_view word) {
-    std::string up(word);
-    std::transform(up.begin(), up.end(), up.begin(), upper);
-    const std::vector<std::string_view>& words = sortedWords();
-    return std::binary_search(words.begin(), words.end(), std::string_view(up)) ||
-           isConversionOrTypedBlock(up);
+    return isJoinedKeyword({}, word);
+}
+
+std::optional<std::string> declarationProblem(std::string_view prefix, std::string_view name) {
+    const bool joinsUnderscores =
+        !prefix.empty() && !name.empty() && prefix.back() == '_' && name.front() == '_';
+    if (prefix.empty() || name.empty() || joinsUnderscores || identifierStartProblem(prefix) ||
+        identifierStartProblem(name)) {
+        // The rare case: the reason is worked out on the whole text.
+        if (auto problem = identifierStartProblem(std::string(prefix) + std::string(name))) {
+            return problem;
+        }
+    }
+    if (name.empty() ? prefix.empty() || prefix.back() == '_' : name.back() == '_') {
+        return quote(std::string(prefix) + std::string(name)) +
+               " ends with \"_\", which no IEC 61131-3 identifier may";
+    }
+    if (isJoinedKeyword(prefix, name)) {
+        return quote(std::string(prefix) + std::string(name)) + " is an IEC 61131-3 keyword";
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> declarationProblem(std::string_view identifier) {
-    if (auto problem = identifierStartProblem(identifier)) {
-        return problem;
-    }
-    const std::string quoted = "'" + std::string(identifier) + "'";
-    if (identifier.back() == '_') {
-        return quoted + " ends with \"_\", which no IEC 61131-3 identifier may";
-    }
-    if (isIecKeyword(identifier)) {
-        return quoted + " is an IEC 61131-3 keyword";
-    }
-    return std::nullopt;
+    return declarationProblem({}, identifier);
 }
 
 std::optional<std::string> prefixProblem(std::string_view prefix) {
@@ -173,28 +240,26 @@ std::optional<std::string> prefixProblem(std::string_view prefix) {
 }
 
 std::optional<std::string> declaredNameProblem(std::string_view prefix, std::string_view name) {
-    const std::string quoted = "'" + std::string(name) + "'";
     if (!name.empty() && name.front() == '_') {
-        return "variable name " + quoted +
+        return "variable name " + quote(name) +
                " begins with \"_\": the export file declares it after \"ch0_\" or \"ch1_\", "
                "which gives \"__\"";
     }
     if (!name.empty() && !isLetter(name.front())) {
-        return "variable name " + quoted + " does not begin with a letter";
+        return "variable name " + quote(name) + " does not begin with a letter";
     }
     if (auto problem = identifierStartProblem(name)) {
         return "variable name " + *problem;
     }
     if (name.back() == '_') {
-        return "variable name " + quoted + " ends with \"_\"";
+        return "variable name " + quote(name) + " ends with \"_\"";
     }
     if (auto problem = prefixProblem(prefix)) {
         return *problem;
     }
-    const std::string declared = std::string(prefix) + std::string(name);
-    if (isIecKeyword(declared)) {
-        return "variable name " + quoted + " is declared as '" + declared +
-               "', an IEC 61131-3 keyword";
+    if (isJoinedKeyword(prefix, name)) {
+        return "variable name " + quote(name) + " is declared as " +
+               quote(std::string(prefix) + std::string(name)) + ", an IEC 61131-3 keyword";
     }
     return std::nullopt;
 }

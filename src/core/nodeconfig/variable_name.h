@@ -20,6 +20,8 @@ bool isIecKeyword(std::string_view word);
 /// (an ASCII letter or "_" first, then letters, digits and single "_", not ending with "_") and
 /// no keyword.
 std::optional<std::string> declarationProblem(std::string_view identifier);
+/// The same for the identifier prefix + name, without building it.
+std::optional<std::string> declarationProblem(std::string_view prefix, std::string_view name);
 
 /// Why prefix cannot stand in front of the variable names in the global variable list, or none.
 /// The prefix is empty or begins an IEC 61131-3 identifier: an ASCII letter or "_" first, then

@@ -121,7 +121,7 @@ int bitByteNumber(const Variable& v, GeneratedFile& file) {
 
 /// Reports and returns true when the variable cannot be declared as prefix + its name.
 bool leftOut(const Variable& v, std::string_view prefix, GeneratedFile& file) {
-    const auto problem = nodeconfig::declarationProblem(std::string(prefix) + v.name());
+    const auto problem = nodeconfig::declarationProblem(prefix, v.name());
     if (problem) {
         file.warning(where(*v.owner, *v.entry) + ": variable '" + v.name() +
                      "' is not declared in " + file.name + ": " + *problem);
