@@ -139,7 +139,17 @@ std::string quote(std::string_view text) {
 /// LDATE_AND_TIME_TO_LTIME_OF_DAY.
 constexpr std::size_t kLongestKeyword = 40;
 
-/// prefix + name equals word, ignoring the letter case of prefix and name (word is upper case).
+/// The keyword check of an upper-case word; digit tells whether it holds a digit.
+bool isUpperKeyword(std::string_view word, bool digit) {
+    if (digit) {
+        const std::vector<std::string_view>& few = wordsWithDigits();
+        return std::find(few.begin(), few.end(), word) != few.end();
+    }
+    const std::vector<std::string_view>& words = sortedWords();
+    return std::binary_search(words.begin(), words.end(), word) || isConversionOrTypedBlock(word);
+}
+
+/// prefix + name equals the upper-case word, ignoring the letter case of prefix and name.
 bool joinedEquals(std::string_view prefix, std::string_view name, std::string_view word) {
     if (prefix.size() + name.size() != word.size()) {
         return false;
@@ -157,7 +167,8 @@ bool joinedEquals(std::string_view prefix, std::string_view name, std::string_vi
 
 /// The keyword check of prefix + name, without building the text.
 bool isJoinedKeyword(std::string_view prefix, std::string_view name) {
-    if (prefix.size() + name.size() > kLongestKeyword) {
+    const std::size_t size = prefix.size() + name.size();
+    if (size > kLongestKeyword) {
         return false;
     }
     if (holdsDigit(prefix) || holdsDigit(name)) {
@@ -172,9 +183,28 @@ bool isJoinedKeyword(std::string_view prefix, std::string_view name) {
             up[n++] = upper(c);
         }
     }
-    const std::string_view word(up.data(), n);
-    const std::vector<std::string_view>& words = sortedWords();
-    return std::binary_search(words.begin(), words.end(), word) || isConversionOrTypedBlock(word);
+    return isUpperKeyword({up.data(), n}, false);
+}
+
+/// True when prefix + name follows the identifier rules (see identifierStartProblem) and does
+/// not end with "_".
+bool isIdentifier(std::string_view prefix, std::string_view name) {
+    char previous = 0;
+    bool first = true;
+    for (const std::string_view part : {prefix, name}) {
+        for (const char c : part) {
+            if (c == '_') {
+                if (previous == '_') {
+                    return false;
+                }
+            } else if (!isLetter(c) && (first || !isDigit(c))) {
+                return false;
+            }
+            previous = c;
+            first = false;
+        }
+    }
+    return !first && previous != '_';
 }
 
 /// The identifier rules: an ASCII letter or "_" first, then letters, digits and single "_"; the
@@ -206,18 +236,12 @@ bool isIecKeyword(std::string_view word) {
 }
 
 std::optional<std::string> declarationProblem(std::string_view prefix, std::string_view name) {
-    const bool joinsUnderscores =
-        !prefix.empty() && !name.empty() && prefix.back() == '_' && name.front() == '_';
-    if (prefix.empty() || name.empty() || joinsUnderscores || identifierStartProblem(prefix) ||
-        identifierStartProblem(name)) {
-        // The rare case: the reason is worked out on the whole text.
-        if (auto problem = identifierStartProblem(std::string(prefix) + std::string(name))) {
+    if (!isIdentifier(prefix, name)) {
+        const std::string text = std::string(prefix) + std::string(name);
+        if (auto problem = identifierStartProblem(text)) {
             return problem;
         }
-    }
-    if (name.empty() ? prefix.empty() || prefix.back() == '_' : name.back() == '_') {
-        return quote(std::string(prefix) + std::string(name)) +
-               " ends with \"_\", which no IEC 61131-3 identifier may";
+        return quote(text) + " ends with \"_\", which no IEC 61131-3 identifier may";
     }
     if (isJoinedKeyword(prefix, name)) {
         return quote(std::string(prefix) + std::string(name)) + " is an IEC 61131-3 keyword";

@@ -14,15 +14,15 @@ struct Variable {
     const model::object_dict* entry;
     /// 0 to varCount - 1.
     int slot;
+    /// How the controller exchanges it: nodeconfig::variableExchange of the entry.
+    nodeconfig::VariableExchange exchange;
 
     const std::string& name() const { return entry->varName(static_cast<std::size_t>(slot)); }
     int shift() const { return entry->shift(static_cast<std::size_t>(slot)); }
-    /// How the controller exchanges it.
-    nodeconfig::VariableExchange exchange() const { return nodeconfig::variableExchange(*entry); }
     /// The controller writes it (the entry is mapped into a receive PDO).
-    bool isOutput() const { return exchange() == nodeconfig::VariableExchange::ReceivePdo; }
+    bool isOutput() const { return exchange == nodeconfig::VariableExchange::ReceivePdo; }
     /// Exchanged by PDO rather than by SDO.
-    bool isPdo() const { return exchange() != nodeconfig::VariableExchange::Sdo; }
+    bool isPdo() const { return exchange != nodeconfig::VariableExchange::Sdo; }
 };
 
 /// Every variable of the network in the controller files' order: nodes in increasing address,
