@@ -256,7 +256,8 @@ void EditRun::apply(const Action& a) {
         const int address = nodeAt(w[1]).address;
         m_session.editNode(address, [&](model::node& n) {
             return nodeconfig::addParameterValue(n, entryOf(n, w[2]),
-                                                 nodeconfig::splitParameterText(w[3]), "");
+                                                 nodeconfig::splitParameterText(w[3]), "",
+                                                 m_session.network().prefix);
         });
     } else if (name == "param-delete") {
         const int address = nodeAt(w[1]).address;
@@ -281,12 +282,12 @@ void EditRun::apply(const Action& a) {
     } else if (name == "var") {
         const int address = nodeAt(w[1]).address;
         m_session.editNode(address, [&](model::node& n) {
-            nodeconfig::setVariableName(n, entryOf(n, w[2]), w[3]);
+            nodeconfig::setVariableName(n, entryOf(n, w[2]), w[3], m_session.network().prefix);
         });
     } else if (name == "map") {
         const int address = nodeAt(w[1]).address;
         const nodeconfig::MapOutcome outcome = m_session.editNode(address, [&](model::node& n) {
-            return nodeconfig::nameOnPdoPage(n, entryOf(n, w[2]), w[3]);
+            return nodeconfig::nameOnPdoPage(n, entryOf(n, w[2]), w[3], m_session.network().prefix);
         });
         if (outcome == nodeconfig::MapOutcome::NotInLayout) {
             std::cerr << "busmason-cli edit: warning: " << a.text() << ": " << w[2]

@@ -55,15 +55,18 @@ editor::NetworkSession editedDirectly(const std::filesystem::path& folder) {
     }
 
     model::node& io = *s.network().at(2);
-    nodeconfig::addParameterValue(io, nodeconfig::selectEntry(io, "1017"), {"1F4", "", ""}, "");
-    nodeconfig::addParameterValue(io, nodeconfig::selectEntry(io, "100C"), {"64", "", ""}, "");
+    nodeconfig::addParameterValue(io, nodeconfig::selectEntry(io, "1017"), {"1F4", "", ""}, "",
+                                  "ch0_");
+    nodeconfig::addParameterValue(io, nodeconfig::selectEntry(io, "100C"), {"64", "", ""}, "",
+                                  "ch0_");
     nodeconfig::moveWrite(io, 2, nodeconfig::MoveDirection::Up);
-    nodeconfig::nameOnPdoPage(io, nodeconfig::selectEntry(io, "6000.1"), "din_a");
-    nodeconfig::nameOnPdoPage(io, nodeconfig::selectEntry(io, "6200.2"), "dout_b");
+    nodeconfig::nameOnPdoPage(io, nodeconfig::selectEntry(io, "6000.1"), "din_a", "ch0_");
+    nodeconfig::nameOnPdoPage(io, nodeconfig::selectEntry(io, "6200.2"), "dout_b", "ch0_");
     io.ngDisabled = true;
 
     model::node& drive = *s.network().at(3);
-    nodeconfig::setVariableName(drive, nodeconfig::selectEntry(drive, "6041"), "drive_status");
+    nodeconfig::setVariableName(drive, nodeconfig::selectEntry(drive, "6041"), "drive_status",
+                                "ch0_");
     s.moveNode(3, 10);
     return s;
 }
@@ -117,6 +120,13 @@ TEST(EditCommand, ARefusedActionSavesNothing) {
         {"var 1 1008 x", "takes no variable"},
         {"map 1 1017 speed", "not on the PDO page"},
         {"map 1 6000.1 9lives", "<VALORE NON CONSENTITO>"},
+        {"map 1 6000.1 _abc", "'_abc' begins with \"_\""},
+        {"set prefix '' map 1 6000.1 INT", "declared as 'INT', an IEC 61131-3 keyword"},
+        {"set prefix '' var 1 1017 end_var", "declared as 'end_var', an IEC 61131-3 keyword"},
+        {"map 1 6000.1 VAR set prefix END_", "declared as 'END_VAR'"},
+        {"set prefix 1x", "variable prefix '1x' does not begin with a letter"},
+        {"set prefix ch0__", "variable prefix 'ch0__' holds \"__\""},
+        {"set prefix 'a b'", "variable prefix 'a b' holds a character other than"},
         {"address 2 1", "<ADDRESS PRESENT YET>"},
         {"address 2 128", "node address"},
         {"set baud Baud9k", "bit rate 'Baud9k' is not one of"},
@@ -199,6 +209,42 @@ TEST(EditCommand, RefusesToSaveOverAProjectWhoseLoadLostSomething) {
     EXPECT_EQ(runCli("edit --force " + options + shellQuote(project.string()) + " arrange").status,
               0);
     EXPECT_EQ(test::readBytes(project).find("KM1100.eds"), std::string::npos);
+}
+
+} // namespace
+} // namespace busmason
+
+namespace busmason {
+namespace {
+
+TEST(EditCommand, AStoredNameThatCannotBeDeclaredIsKeptReportedAndLeftOutOfTheBuild) {
+    test::TempDir dir;
+    const auto project = dir / "p.bsm";
+    ASSERT_EQ(runCli(edit(project, "add-node KM1100.eds map 1 6000.1 abc map 1 6000.2 def")).status,
+              0);
+    // As an older version or a text editor leaves it.
+    std::string bsm = test::readBytes(project);
+    const std::size_t at = bsm.find("<name>abc</name>");
+    ASSERT_NE(at, std::string::npos) << bsm;
+    bsm.replace(at, 16, "<name>_abc</name>");
+    test::writeBytes(project, bsm);
+
+    const CliRun edited = runCli(edit(project, "set cycle 50"));
+    EXPECT_EQ(edited.status, 0) << edited.err;
+    EXPECT_NE(edited.err.find("p.bsm: varInfo: warning: node 1 (KM1100.eds), 0x6000:01: variable "
+                              "name '_abc' begins with \"_\""),
+              std::string::npos)
+        << edited.err;
+    EXPECT_NE(test::readBytes(project).find("<name>_abc</name>"), std::string::npos);
+
+    const CliRun built = runCli("build " + shellQuote(project.string()));
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.err.find("variable '_abc' is not declared in p.gvl: 'ch0__abc' holds \"__\""),
+              std::string::npos)
+        << built.err;
+    const std::string gvl = test::readBytes(dir / "p.gvl");
+    EXPECT_EQ(gvl.find("_abc"), std::string::npos) << gvl;
+    EXPECT_NE(gvl.find("ch0_def AT %IB2.4097: BYTE;"), std::string::npos) << gvl;
 }
 
 } // namespace

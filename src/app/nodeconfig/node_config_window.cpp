@@ -8,6 +8,7 @@
 
 #include "core/editor/network_session.h"
 #include "core/nodeconfig/node_config.h"
+#include "core/nodeconfig/refusal.h"
 #include "core/nodeconfig/variable_name.h"
 #include "core/nodeconfig/writes.h"
 #include "core/translation/keys.h"
@@ -123,13 +124,6 @@ QAction* deleteAction(QTableView* view, const QString& objectName, const QString
     view->addAction(action);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
     return action;
-}
-
-/// The variable prefix is written in front of every variable name, so it is acceptable when a
-/// valid name can follow it (the empty prefix included).
-/// TODO(core): use core's own prefix check once nodeconfig/variable_name.h offers one.
-bool isValidPrefix(const std::string& prefix) {
-    return nodeconfig::isValidVariableName(prefix + "x");
 }
 
 using DeviceText = std::string model::DeviceInfo::*;
@@ -709,7 +703,8 @@ void NodeConfigWindow::addParameterValue() {
     const std::string name = m_name->text().toStdString();
     nodeconfig::UpdateOutcome outcome;
     if (editNode([&](model::node& n) {
-            outcome = nodeconfig::addParameterValue(n, entry, boxes, name);
+            outcome =
+                nodeconfig::addParameterValue(n, entry, boxes, name, m_session->network().prefix);
         })) {
         markConfigured(entry);
         markConfigured(outcome.linked);
@@ -723,7 +718,9 @@ void NodeConfigWindow::setVariableName() {
     }
     const EntryId entry = m_entry;
     const std::string name = m_name->text().toStdString();
-    if (editNode([&](model::node& n) { nodeconfig::setVariableName(n, entry, name); })) {
+    if (editNode([&](model::node& n) {
+            nodeconfig::setVariableName(n, entry, name, m_session->network().prefix);
+        })) {
         markConfigured(entry);
         showEntry(entry);
     }
@@ -780,13 +777,12 @@ void NodeConfigWindow::prefixEdited(const QString& text) {
     if (!m_session) {
         return;
     }
-    if (isValidPrefix(text.toStdString())) {
+    try {
         m_session->setPrefix(text.toStdString());
         showRefusal(*m_prefix, {});
-    } else {
-        showRefusal(*m_prefix, m_context.tr(tk::kValoreNonConsentito) + "\n'" + text +
-                                   "' cannot begin a variable name (a letter or \"_\" first, "
-                                   "then letters, digits and single \"_\")");
+    } catch (const nodeconfig::RefusedError& refused) {
+        showRefusal(*m_prefix, m_context.tr(tk::kValoreNonConsentito) + "\n" +
+                                   QString::fromStdString(refused.what()));
     }
 }
 

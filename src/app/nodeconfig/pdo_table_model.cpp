@@ -30,8 +30,9 @@ nodeconfig::MapOutcome PdoTableModel::typeName(int row, const QString& text) {
     }
     nodeconfig::PdoRow& r = m_rows[static_cast<std::size_t>(row)];
     const std::string name = text.toStdString();
-    const nodeconfig::MapOutcome outcome = m_session->editNode(
-        m_address, [&](model::node& n) { return nodeconfig::typeRowName(n, r, name); });
+    const nodeconfig::MapOutcome outcome = m_session->editNode(m_address, [&](model::node& n) {
+        return nodeconfig::typeRowName(n, r, name, m_session->network().prefix);
+    });
     // The whole row: "PDO", "Name" and "Map" change together. A range of cells also keeps the
     // view from writing the model back into an open name editor.
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));

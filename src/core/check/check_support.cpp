@@ -37,16 +37,6 @@ std::vector<UsedPdo> usedPdos(const model::node& n, std::span<const output::Vari
     return out;
 }
 
-unsigned communicationIndex(PdoDirection direction, int pdo) {
-    return (direction == PdoDirection::Receive ? 0x1400u : 0x1800u) +
-           static_cast<unsigned>(pdo - 1);
-}
-
-unsigned mappingIndex(PdoDirection direction, int pdo) {
-    return (direction == PdoDirection::Receive ? 0x1600u : 0x1A00u) +
-           static_cast<unsigned>(pdo - 1);
-}
-
 std::string pdoName(PdoDirection direction, int pdo) {
     return std::string(direction == PdoDirection::Receive ? "receive" : "transmit") + " PDO " +
            std::to_string(pdo);

@@ -16,10 +16,13 @@
 
 namespace busmason::check {
 
+using nodeconfig::communicationIndex;
+using nodeconfig::mappingIndex;
 using nodeconfig::PdoDirection;
 
-inline constexpr int kPredefinedPdos = 4;
-inline constexpr int kPdosPerDirection = 16;
+/// PDOs 1 to this use the predefined connection set.
+inline constexpr int kPredefinedPdos = nodeconfig::kFirstConfiguredPdo - 1;
+inline constexpr int kPdosPerDirection = nodeconfig::kLastPdo;
 /// Bits one CAN data frame carries.
 inline constexpr int kFrameDataBits = 64;
 /// COB-ID bits: invalid (PDO not in use), extended 29-bit identifier.
@@ -38,15 +41,9 @@ struct UsedPdo {
 };
 
 /// The PDOs the node's variables (its part of the network's variables, in their order) use:
-/// entries carrying variables with a pdoKind above 0 (2 a receive PDO, any other a transmit
-/// PDO, as the I/O map reads it) and a PDO number 1 to 16. Receive PDOs first, each direction
-/// by number.
+/// entries carrying variables exchanged by PDO (nodeconfig::variableExchange, as the I/O map
+/// reads it) and a PDO number 1 to 16. Receive PDOs first, each direction by number.
 std::vector<UsedPdo> usedPdos(const model::node& n, std::span<const output::Variable> variables);
-
-/// 0x1400 + pdo - 1 (receive) or 0x1800 + pdo - 1 (transmit).
-unsigned communicationIndex(PdoDirection direction, int pdo);
-/// 0x1600 + pdo - 1 (receive) or 0x1A00 + pdo - 1 (transmit).
-unsigned mappingIndex(PdoDirection direction, int pdo);
 
 /// "receive PDO 5", "transmit PDO 1".
 std::string pdoName(PdoDirection direction, int pdo);

@@ -37,14 +37,11 @@ std::optional<std::pair<PdoDirection, int>> cobIdOf(const model::object_dict& e)
         return std::nullopt;
     }
     const auto index = indexNumber(e);
-    if (!index || model::subIndexNumber(e) != 1) {
+    if (!index || model::subIndexNumber(e) != nodeconfig::kCobIdSubIndex) {
         return std::nullopt;
     }
-    if (*index >= 0x1400 && *index <= 0x15FF) {
-        return std::pair{PdoDirection::Receive, static_cast<int>(*index - 0x1400 + 1)};
-    }
-    if (*index >= 0x1800 && *index <= 0x19FF) {
-        return std::pair{PdoDirection::Transmit, static_cast<int>(*index - 0x1800 + 1)};
+    if (const auto pdo = nodeconfig::pdoOfCommunicationIndex(*index)) {
+        return std::pair{pdo->direction, pdo->pdo};
     }
     return std::nullopt;
 }

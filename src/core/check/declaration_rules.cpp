@@ -1,6 +1,7 @@
 #include "core/check/check_support.h"
 
 #include "core/model/data_types.h"
+#include "core/nodeconfig/variable_name.h"
 #include "core/output/declarations.h"
 #include "core/output/io_map.h"
 #include "core/util/text.h"
@@ -61,10 +62,28 @@ void checkSharedAddresses(const model::Network& net, const std::vector<output::V
     }
 }
 
-void checkNames(const std::vector<output::Variable>& variables,
+void checkNames(const model::Network& net, const std::vector<output::Variable>& variables,
                 std::vector<model::Diagnostic>& out) {
+    const auto prefixProblem = nodeconfig::prefixProblem(net.prefix);
+    if (prefixProblem) {
+        out.push_back(finding(kNameLeftOut, Severity::Warning, 0, {},
+                              *prefixProblem + ": the global variable list declares no variable"));
+    }
+    // A name the declaration files cannot take as prefix + name.
+    const auto leftOut = [](std::string_view file, std::string_view prefix,
+                            const output::Variable& v, std::vector<std::string>& problems) {
+        if (const auto problem = nodeconfig::declarationProblem(prefix, v.name())) {
+            problems.push_back("is left out of " + std::string(file) + " (" + *problem + ")");
+        }
+    };
     for (const output::Variable& v : variables) {
         std::vector<std::string> problems;
+        if (v.isPdo()) {
+            if (!prefixProblem) {
+                leftOut("the global variable list", net.prefix, v, problems);
+            }
+            leftOut(output::kExportFileName, output::exportPrefix(net), v, problems);
+        }
         if (v.entry->pdoMapped) {
             const output::DeclarationForms forms = output::declarationFormsOf(v.entry->varType);
             const std::string_view plc = model::plcTypeOf(v.entry->varType);
@@ -96,7 +115,7 @@ void checkNames(const std::vector<output::Variable>& variables,
 void checkDeclarations(const model::Network& net, const std::vector<output::Variable>& variables,
                        std::vector<model::Diagnostic>& out) {
     checkSharedAddresses(net, variables, out);
-    checkNames(variables, out);
+    checkNames(net, variables, out);
 }
 
 } // namespace busmason::check

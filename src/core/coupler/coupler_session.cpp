@@ -11,12 +11,6 @@ namespace busmason::coupler {
 
 namespace {
 
-/// The communication parameters of the sixteen receive and transmit PDOs; sub-index 1 is the
-/// COB-ID.
-constexpr unsigned kReceiveCommunication = 0x1400;
-constexpr unsigned kTransmitCommunication = 0x1800;
-constexpr unsigned kPdoCount = 16;
-
 model::node& nodeAt(model::Network& network, int address) {
     model::node* n = network.at(address);
     if (!n) {
@@ -129,9 +123,10 @@ void CouplerSession::deleteTerminal(int position) {
     terminals.erase(terminals.begin() + position);
     resetPlacement(m_node, m_state);
     std::vector<model::EntryId> cobIdEntries;
-    for (unsigned n = 0; n < kPdoCount; ++n) {
-        for (const unsigned base : {kReceiveCommunication, kTransmitCommunication}) {
-            if (const auto id = model::findEntryIdByNumber(m_node, base + n, 1);
+    for (int pdo = 1; pdo <= nodeconfig::kLastPdo; ++pdo) {
+        for (const nodeconfig::PdoDirection direction :
+             {nodeconfig::PdoDirection::Receive, nodeconfig::PdoDirection::Transmit}) {
+            if (const auto id = nodeconfig::communicationEntry(m_node, {direction, pdo});
                 id != model::kNoEntry) {
                 cobIdEntries.push_back(id);
             }

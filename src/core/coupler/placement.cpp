@@ -20,23 +20,14 @@ namespace {
 
 /// The analogue configuration words: sub-index k for the k-th analogue terminal.
 constexpr unsigned kConfigurationObject = 0x2200;
-/// Communication parameters of receive and transmit PDO n + 1 are 0x1400 + n and 0x1800 + n;
-/// their sub-index 1 holds the COB-ID.
-constexpr unsigned kReceiveCommunication = 0x1400;
-constexpr unsigned kTransmitCommunication = 0x1800;
-constexpr int kCobIdSub = 1;
-/// PDOs 1 to 4 use the predefined COB-IDs; the others need a start-up write.
-constexpr int kFirstConfiguredPdo = 5;
-constexpr int kLastPdo = 16;
+using nodeconfig::kFirstConfiguredPdo;
+using nodeconfig::kLastPdo;
 /// Widths of a digital group and an analogue channel in bits.
 constexpr int kGroupBits = 8;
 constexpr int kAnalogueBits = 16;
 /// varType of digital and analogue channel variables: "Bit" and "Word".
 constexpr int kBitType = 0x01;
 constexpr int kWordType = 0x03;
-/// pdoKind of input (transmit PDO) and output (receive PDO) variables.
-constexpr int kTransmitKind = 1;
-constexpr int kReceiveKind = 2;
 
 enum class ChannelKind { Digital, Analogue, None };
 
@@ -156,7 +147,7 @@ Allocation place(model::node& n, Side side, IoDirection d, const model::io_mod& 
             a.result = PlaceResult::NewPdo;
         }
     }
-    e.pdoNumber = slot.pdo;
+    nodeconfig::setPdoPlacement(e, pdoDirectionOf(d), slot.pdo);
     slot.*alt.freeBits -= channel.bitnumb;
     if (alt.digital && slot.digitalBits == 0) {
         // A full group leaves no room for an analogue channel in its slot.
@@ -169,13 +160,11 @@ Allocation place(model::node& n, Side side, IoDirection d, const model::io_mod& 
             side.free[row - 1].digitalBits = 0;
         }
     }
-    e.pdoKind = d == IoDirection::Input ? kTransmitKind : kReceiveKind;
     e.varType = alt.varType;
     e.varCount = static_cast<int>(k) + 1;
     // Digital variables count in groups of eight, analogue ones one by one.
     e.object = alt.digital ? (side.position - 1) / kGroupBits + 1 : side.position;
     ++side.position;
-    e.pdoMapped = true;
     e.configured = true;
     return a;
 }
@@ -224,15 +213,11 @@ void addCobIdWrite(model::node& coupler, PlacementState& state, IoDirection dire
     if (pdo < kFirstConfiguredPdo || pdo > kLastPdo) {
         return;
     }
-    const unsigned base =
-        direction == IoDirection::Input ? kTransmitCommunication : kReceiveCommunication;
-    const EntryId id =
-        model::findEntryIdByNumber(coupler, base + static_cast<unsigned>(pdo - 1), kCobIdSub);
-    if (id != kNoEntry && !hasWriteTo(coupler, id)) {
-        const std::string text = util::hexUpper(
-            nodeconfig::pdoCobId(pdo - 1, pdoDirectionOf(direction), coupler.address), 4);
-        coupler.addRecord("0x" + text, id);
-        appendDerivedValue(coupler.entry(id), text);
+    const nodeconfig::PdoId id{pdoDirectionOf(direction), pdo};
+    const EntryId comm = nodeconfig::communicationEntry(coupler, id);
+    if (comm != kNoEntry && !hasWriteTo(coupler, comm)) {
+        nodeconfig::addCobIdWrite(coupler, id, comm);
+        appendDerivedValue(coupler.entry(comm), nodeconfig::cobIdDigits(coupler.address, id));
     }
     side.cobPdo = pdo;
 }

@@ -1,6 +1,7 @@
 #include "core/diff/project_diff.h"
 
 #include "core/model/numbers.h"
+#include "core/nodeconfig/pdo_layout.h"
 #include "core/persistence/project_file.h"
 #include "core/util/text.h"
 
@@ -42,11 +43,9 @@ struct Variable {
 };
 
 bool isPdoCobId(const model::object_dict& e) {
-    if (!util::isHexText(e.index) || e.index.size() != 4 || model::subIndexNumber(e) != 1) {
-        return false;
-    }
-    const auto index = std::stoul(e.index, nullptr, 16);
-    return (index >= 0x1400 && index <= 0x15FF) || (index >= 0x1800 && index <= 0x19FF);
+    const auto index = nodeconfig::objectIndexOf(e);
+    return index && model::subIndexNumber(e) == nodeconfig::kCobIdSubIndex &&
+           nodeconfig::pdoOfCommunicationIndex(*index);
 }
 
 std::vector<Write> writesOf(const node& n) {
@@ -95,8 +94,10 @@ bool sameVariables(const node& a, const node& b) {
         if (x.varCount == 0) {
             continue;
         }
-        if (x.varType != y.varType || x.pdoKind != y.pdoKind || x.pdoNumber != y.pdoNumber ||
-            x.object != y.object || x.index != y.index || x.subindex != y.subindex) {
+        if (x.varType != y.varType ||
+            nodeconfig::variableExchange(x) != nodeconfig::variableExchange(y) ||
+            x.pdoNumber != y.pdoNumber || x.object != y.object || x.index != y.index ||
+            x.subindex != y.subindex) {
             return false;
         }
         for (int k = 0; k < x.varCount; ++k) {

@@ -78,6 +78,7 @@ void NetworkSession::setToggleBit(bool on) {
 }
 
 void NetworkSession::setPrefix(std::string prefix) {
+    nodeconfig::requirePrefixFor(m_network, prefix);
     if (prefix != m_network.prefix) {
         m_network.prefix = std::move(prefix);
         markModified();

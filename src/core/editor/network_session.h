@@ -93,7 +93,8 @@ public:
     /// Sync enabled and the node-guarding toggle bit.
     void setSync(bool on);
     void setToggleBit(bool on);
-    /// Replaces the variable prefix; modified when it differs.
+    /// Replaces the variable prefix; modified when it differs. Refused (nodeconfig::RefusedError)
+    /// for a prefix nodeconfig::requirePrefixFor does not take; then nothing changes.
     void setPrefix(std::string prefix);
     /// Replaces the crosstable row; modified when it differs.
     void setCrosstableRow(std::string row);

@@ -40,10 +40,15 @@ std::vector<VariableGridRow> variableGridRows(const model::Network& net) {
 }
 
 std::string_view variableAccess(const model::object_dict& e) {
-    if (!e.pdoMapped) {
-        return "SDO";
+    switch (nodeconfig::variableExchange(e)) {
+    case nodeconfig::VariableExchange::ReceivePdo:
+        return "Write";
+    case nodeconfig::VariableExchange::TransmitPdo:
+        return "Read";
+    case nodeconfig::VariableExchange::Sdo:
+        break;
     }
-    return e.pdoKind == 2 ? "Write" : "Read";
+    return "SDO";
 }
 
 bool isCouplerEds(std::string_view edsName) {

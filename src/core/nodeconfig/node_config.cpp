@@ -35,9 +35,8 @@ void link(node& n, EntryId m, EntryId target) {
     }
     mapping.link = target;
     n.entry(target).link = m;
-    // As the EDS reader does for the links it makes: the 1-based PDO number of the object.
-    const auto index = static_cast<int>(std::stoul(mapping.index, nullptr, 16));
-    mapping.pdoKind = index - (util::istartsWith(mapping.index, "16") ? 0x1600 : 0x1A00) + 1;
+    // As the EDS reader does for the links it makes.
+    setMappingPdoNumber(mapping);
 }
 
 /// The mapping entry that maps entry id: the first mapping entry of the list linked to it.
@@ -57,7 +56,8 @@ void nameVariable(node& n, EntryId id, std::string name) {
     e.varCount = 1;
     // Also for an entry exchanged by SDO: the I/O map takes the variable's size from it.
     e.varType = e.DataType;
-    if (e.PDOMapping != 1) {
+    // A PDO mapping parameter is itself read by SDO, whatever maps it.
+    if (e.PDOMapping != 1 || isPdoMappingParameter(e)) {
         return;
     }
     const EntryId m = mappingEntryOf(n, id);
@@ -65,25 +65,22 @@ void nameVariable(node& n, EntryId id, std::string name) {
         return;
     }
     const object_dict& mapping = n.entry(m);
-    const bool receive = util::istartsWith(mapping.index, "16");
-    if (!receive && !util::istartsWith(mapping.index, "1A")) {
+    const auto mappingIndex = objectIndexOf(mapping);
+    const auto pdo = mappingIndex ? pdoOfMappingIndex(*mappingIndex) : std::nullopt;
+    if (!pdo) {
         return;
     }
     const bool wasMapped = e.pdoMapped;
-    const auto oldDirection = directionOfKind(e.pdoKind);
+    const auto oldDirection = directionOf(variableExchange(e));
     const int oldPdo = e.pdoNumber;
-    const auto index = static_cast<int>(std::stoul(mapping.index, nullptr, 16));
-    e.pdoKind = receive ? 2 : 1;
-    e.pdoNumber = index - (receive ? 0x1600 : 0x1A00) + 1;
+    setPdoPlacement(e, pdo->direction, pdo->pdo);
     e.mappingSubindex = mapping.subindex;
-    e.pdoMapped = true;
     e.setShift(0, 0);
     // The mapping entry's sub-index is the entry's place in the PDO.
     if (const auto position = model::tryReadInteger("0x" + mapping.subindex)) {
         e.object = static_cast<int>(*position);
     }
-    if (wasMapped && oldDirection &&
-        (*oldDirection != *directionOfKind(e.pdoKind) || oldPdo != e.pdoNumber)) {
+    if (wasMapped && oldDirection && (*oldDirection != pdo->direction || oldPdo != e.pdoNumber)) {
         settlePdo(n, *oldDirection, oldPdo);
     }
 }
@@ -253,16 +250,17 @@ ParameterBoxes splitParameterText(std::string_view text) {
     return boxes;
 }
 
-UpdateOutcome updateEntry(node& n, EntryId id, std::string_view name, const ParameterBoxes& boxes) {
+UpdateOutcome updateEntry(node& n, EntryId id, std::string_view name, const ParameterBoxes& boxes,
+                          std::string_view prefix) {
     n.objects.at(id);
     if (!name.empty()) {
-        requireValidVariableName(name);
+        requireValidVariableName(prefix, name);
     }
     return update(n, id, name, boxes);
 }
 
 UpdateOutcome addParameterValue(node& n, EntryId id, const ParameterBoxes& boxes,
-                                std::string_view name) {
+                                std::string_view name, std::string_view prefix) {
     const object_dict& e = n.objects.at(id);
     const InputMode mode = inputMode(e);
     refuseUnless(mode == InputMode::Parameter || mode == InputMode::MappingParameter, {},
@@ -283,15 +281,15 @@ UpdateOutcome addParameterValue(node& n, EntryId id, const ParameterBoxes& boxes
         refuseUnless(!boxes.value.empty(), kValueNotAllowed,
                      "no value given for " + model::describeEntry(e));
     }
-    return updateEntry(n, id, name, boxes);
+    return updateEntry(n, id, name, boxes, prefix);
 }
 
-void setVariableName(node& n, EntryId id, std::string_view name) {
+void setVariableName(node& n, EntryId id, std::string_view name, std::string_view prefix) {
     const object_dict& e = n.objects.at(id);
     refuseUnless(inputMode(e) != InputMode::None, {},
                  model::describeEntry(e) + " takes no variable (AccessType '" + e.AccessType +
                      "')");
-    requireValidVariableName(name);
+    requireValidVariableName(prefix, name);
     update(n, id, name, {});
 }
 

@@ -92,19 +92,22 @@ struct UpdateOutcome {
 /// Variable part (a name that is not empty): the entry's single variable with varType its
 /// DataType; when a mapping entry maps it, also its PDO, direction and position.
 /// The entry becomes configured. LimitError when the value or the write does not fit, and
-/// RefusedError for a name that is not a valid variable name; then nothing changes.
+/// RefusedError for a name that cannot be declared behind the network's variable prefix
+/// (requireValidVariableName); then nothing changes.
 UpdateOutcome updateEntry(model::node& n, model::EntryId id, std::string_view name,
-                          const ParameterBoxes& boxes);
+                          const ParameterBoxes& boxes, std::string_view prefix);
 
 /// Adds a parameter value as typed into the boxes, with the variable name box text (may be
 /// empty). Refused (RefusedError) on an entry without value boxes, for texts that do not fit the
 /// boxes, for empty boxes and for an invalid name; an entry whose AccessType allows no writing
 /// ("wo") takes the value and stores none of it.
 UpdateOutcome addParameterValue(model::node& n, model::EntryId id, const ParameterBoxes& boxes,
-                                std::string_view name);
+                                std::string_view name, std::string_view prefix);
 
-/// Sets the entry's variable name. Refused on an entry without input and for an invalid name.
-void setVariableName(model::node& n, model::EntryId id, std::string_view name);
+/// Sets the entry's variable name. Refused on an entry without input and for a name that cannot
+/// be declared behind the network's variable prefix.
+void setVariableName(model::node& n, model::EntryId id, std::string_view name,
+                     std::string_view prefix);
 
 /// Deletes the variable of "Denotation" row (1-based). Deleting the last variable of a mapped
 /// entry takes it out of its PDO as the PDO page does.

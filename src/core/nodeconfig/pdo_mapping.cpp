@@ -17,10 +17,6 @@ using model::object_dict;
 
 namespace {
 
-constexpr int kindOf(PdoDirection direction) {
-    return direction == PdoDirection::Receive ? 2 : 1;
-}
-
 /// A slot of the standard layout that takes an entry.
 struct Placement {
     PdoDirection direction;
@@ -78,30 +74,11 @@ int mappedVarType(const object_dict& e, int slotBits) {
     return code < 0 ? 0x02 : code;
 }
 
-EntryId communicationEntry(const node& n, PdoDirection direction, int pdo) {
-    const unsigned base = direction == PdoDirection::Receive ? 0x1400 : 0x1800;
-    return model::findEntryIdByNumber(n, base + static_cast<unsigned>(pdo - 1), 1);
-}
-
 bool inConfiguredRange(int pdo) {
     return pdo >= kFirstConfiguredPdo && pdo <= kLastPdo;
 }
 
-std::string cobIdText(const node& n, PdoDirection direction, int pdo) {
-    return "0x" + util::hexUpper(pdoCobId(pdo - 1, direction, n.address), 4);
-}
-
 } // namespace
-
-std::optional<PdoDirection> directionOfKind(int pdoKind) {
-    if (pdoKind == 2) {
-        return PdoDirection::Receive;
-    }
-    if (pdoKind == 1) {
-        return PdoDirection::Transmit;
-    }
-    return std::nullopt;
-}
 
 bool isOnPdoPage(const object_dict& e) {
     return e.PDOMapping == 1 && (e.AccessType.find_first_of("rRwW") != std::string::npos);
@@ -135,16 +112,15 @@ PdoUsage pdoUsage(const node& n, PdoDirection direction, int pdo) {
     PdoUsage usage;
     usage.direction = direction;
     usage.pdo = pdo;
-    const int kind = kindOf(direction);
     for (const object_dict& e : n.objects) {
-        if (e.pdoMapped && e.varCount > 0 && e.pdoKind == kind && e.pdoNumber == pdo) {
+        if (e.varCount > 0 && e.pdoNumber == pdo && directionOf(variableExchange(e)) == direction) {
             ++usage.mappedCount;
         }
     }
     if (!inConfiguredRange(pdo)) {
         return usage;
     }
-    usage.communication = communicationEntry(n, direction, pdo);
+    usage.communication = communicationEntry(n, {direction, pdo});
     if (usage.communication == kNoEntry) {
         return usage;
     }
@@ -168,7 +144,7 @@ void storeCount(node& n, const PdoUsage& usage) {
     object_dict& comm = n.entry(usage.communication);
     comm.pdoNumber = usage.mappedCount;
     if (usage.mappedCount > 0) {
-        comm.pdoKind = 0;
+        setVariableExchange(comm, VariableExchange::Sdo);
     }
 }
 
@@ -206,11 +182,10 @@ void unmapEntry(node& n, EntryId id) {
     object_dict& e = n.objects.at(id);
     const bool wasMapped = e.pdoMapped;
     const int pdo = e.pdoNumber;
-    const auto direction = directionOfKind(e.pdoKind);
+    const auto direction = directionOf(variableExchange(e));
     e.pdoNumber = 0;
-    e.pdoKind = 0;
+    setVariableExchange(e, VariableExchange::Sdo);
     e.varCount = 0;
-    e.pdoMapped = false;
     if (!e.varNames.empty()) {
         e.varNames[0].clear();
     }
@@ -249,25 +224,23 @@ MapOutcome mapGridRow(node& n, PdoRow& row) {
     e.setVarName(0, row.name);
     e.varCount = 1;
     e.varType = mappedVarType(e, placement->bits);
-    e.pdoMapped = true;
-    e.pdoKind = kindOf(placement->direction);
-    e.pdoNumber = pdo;
+    setPdoPlacement(e, placement->direction, pdo);
     e.object = positionInPdo(layout, placement->row);
     e.configured = true;
     row.pdo = pdo;
     if (const PdoUsage usage = pdoUsage(n, placement->direction, pdo);
         usage.communication != kNoEntry) {
         if (usage.cobIdWrites.empty()) {
-            n.addRecord(cobIdText(n, placement->direction, pdo), usage.communication);
+            addCobIdWrite(n, {placement->direction, pdo}, usage.communication);
         }
         settlePdo(n, placement->direction, pdo);
     }
     return MapOutcome::Mapped;
 }
 
-MapOutcome typeRowName(node& n, PdoRow& row, std::string_view text) {
+MapOutcome typeRowName(node& n, PdoRow& row, std::string_view text, std::string_view prefix) {
     if (!text.empty()) {
-        requireValidVariableName(text);
+        requireValidVariableName(prefix, text);
     }
     PdoRow typed = row;
     typed.name = std::string(text);
@@ -277,12 +250,12 @@ MapOutcome typeRowName(node& n, PdoRow& row, std::string_view text) {
     return outcome;
 }
 
-MapOutcome nameOnPdoPage(node& n, EntryId id, std::string_view text) {
+MapOutcome nameOnPdoPage(node& n, EntryId id, std::string_view text, std::string_view prefix) {
     if (!isOnPdoPage(n.objects.at(id))) {
         throw RefusedError({}, model::describeEntry(n.entry(id)) + " is not on the PDO page");
     }
     PdoRow row = pdoRowOf(n, id);
-    return typeRowName(n, row, text);
+    return typeRowName(n, row, text, prefix);
 }
 
 } // namespace busmason::nodeconfig

@@ -10,10 +10,6 @@
 
 namespace busmason::nodeconfig {
 
-/// PDOs numbered from here on get a start-up write of their COB-ID.
-inline constexpr int kFirstConfiguredPdo = 5;
-inline constexpr int kLastPdo = 16;
-
 /// One row of the PDO page: the cells of an entry that may be mapped into a PDO.
 struct PdoRow {
     model::EntryId entry = model::kNoEntry;
@@ -66,13 +62,15 @@ enum class MapOutcome {
 MapOutcome mapGridRow(model::node& n, PdoRow& row);
 
 /// The name typed into a row: "Name" takes text, "Map" is YES for a text that is not empty,
-/// then mapGridRow. A text that is neither empty nor a valid variable name is refused with
-/// kValueNotAllowed and changes nothing, the row included.
-MapOutcome typeRowName(model::node& n, PdoRow& row, std::string_view text);
+/// then mapGridRow. A text that is neither empty nor a name that can be declared behind the
+/// network's variable prefix (requireValidVariableName) is refused with kValueNotAllowed and
+/// changes nothing, the row included.
+MapOutcome typeRowName(model::node& n, PdoRow& row, std::string_view text, std::string_view prefix);
 
 /// The name typed into the row of an entry, the row built afresh: typeRowName on it. Refused
 /// (RefusedError without key) for an entry that is not on the PDO page.
-MapOutcome nameOnPdoPage(model::node& n, model::EntryId id, std::string_view text);
+MapOutcome nameOnPdoPage(model::node& n, model::EntryId id, std::string_view text,
+                         std::string_view prefix);
 
 /// Takes an entry out of its PDO: no variable, no PDO; when it was the last entry of a PDO
 /// numbered 5 or more, the PDO's COB-ID write is removed.
@@ -101,8 +99,5 @@ std::vector<PdoUsage> derivePdoUsage(model::node& n);
 /// After the entries of a PDO changed: stores the PDO's count on its communication entry and,
 /// when no entry is left in it, removes its COB-ID writes. PDOs below 5 have neither.
 void settlePdo(model::node& n, PdoDirection direction, int pdo);
-
-/// The PDO direction of a mapped entry's pdoKind (2 receive, 1 transmit), or none.
-std::optional<PdoDirection> directionOfKind(int pdoKind);
 
 } // namespace busmason::nodeconfig

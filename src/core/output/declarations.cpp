@@ -1,6 +1,7 @@
 #include "core/output/declarations.h"
 
 #include "core/model/data_types.h"
+#include "core/nodeconfig/variable_name.h"
 #include "core/output/fields.h"
 #include "core/output/variables.h"
 
@@ -118,6 +119,16 @@ int bitByteNumber(const Variable& v, GeneratedFile& file) {
     return *sub - 1;
 }
 
+/// Reports and returns true when the variable cannot be declared as prefix + its name.
+bool leftOut(const Variable& v, std::string_view prefix, GeneratedFile& file) {
+    const auto problem = nodeconfig::declarationProblem(prefix, v.name());
+    if (problem) {
+        file.warning(where(*v.owner, *v.entry) + ": variable '" + v.name() +
+                     "' is not declared in " + file.name + ": " + *problem);
+    }
+    return problem.has_value();
+}
+
 void statusLine(std::string& out, std::string_view channelPrefix, const std::string& name,
                 std::string_view address, int& counter, std::string_view type) {
     std::string line = "\t";
@@ -152,6 +163,10 @@ std::vector<GlobalDeclaration> globalDeclarations(const model::Network& net,
     // the variables of one entry come one after the other.
     const model::object_dict* byteEntry = nullptr;
     int byteNumber = 0;
+    if (const auto problem = nodeconfig::prefixProblem(net.prefix)) {
+        file.warning(*problem + ": the global variable list declares none of the variables");
+        return out;
+    }
     forEachDeclared(variables, file, [&](const Variable& v, Form form) {
         int& counter = counters.of(form, v.isOutput());
         std::string number;
@@ -166,6 +181,11 @@ std::vector<GlobalDeclaration> globalDeclarations(const model::Network& net,
         } else {
             number = std::to_string(row(form).listBase + counter);
             counter += row(form).listStep;
+        }
+        // A name that cannot be declared keeps its address, so that the variables after it keep
+        // theirs.
+        if (leftOut(v, net.prefix, file)) {
+            return;
         }
         out.push_back({v, address(v, form, area, number), row(form).iecType});
     });
@@ -190,12 +210,16 @@ GeneratedFile exportFile(const model::Network& net) {
     return exportFile(net, collectVariables(net));
 }
 
+std::string_view exportPrefix(const model::Network& net) {
+    return isChannelZero(net) ? "ch0_" : "ch1_";
+}
+
 GeneratedFile exportFile(const model::Network& net, const std::vector<Variable>& variables) {
     GeneratedFile file;
     file.name = std::string(kExportFileName);
     std::string& out = file.bytes;
     const bool zero = isChannelZero(net);
-    const std::string_view channelPrefix = zero ? "ch0_" : "ch1_";
+    const std::string_view channelPrefix = exportPrefix(net);
     Counters counters;
     for (const char* line :
          {"(******************************)", "(*                            *)",
@@ -212,9 +236,12 @@ GeneratedFile exportFile(const model::Network& net, const std::vector<Variable>&
         }
         const std::string area = std::string(zero ? "10" : "20") + digit + ".";
         int& counter = counters.of(form, v.isOutput());
-        appendLine(out,
-                   declaration(channelPrefix, v, address(v, form, area, std::to_string(counter++)),
-                               row(form).iecType));
+        const std::string number = std::to_string(counter++);
+        if (leftOut(v, channelPrefix, file)) {
+            return;
+        }
+        appendLine(
+            out, declaration(channelPrefix, v, address(v, form, area, number), row(form).iecType));
     });
 
     // The status variables continue the bit counters; their areas are the same on both channels.

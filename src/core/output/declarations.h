@@ -21,7 +21,10 @@ std::string globalVariableListName(std::string_view projectName);
 /// their byte number from the entry's sub-index minus 1 and count 0 to 7; bytes start at 4096,
 /// words at 8192 (step 2), double words at 12288 (step 4), separately for inputs and outputs.
 /// Variables whose PLC type is not Bit, Byte, Word or Dword are left out and reported; a Bit
-/// variable without a sub-index from 1 up takes byte number 0 and is reported.
+/// variable without a sub-index from 1 up takes byte number 0 and is reported. A variable whose
+/// prefixed name is no IEC 61131-3 identifier or is a keyword (nodeconfig::declarationProblem)
+/// is left out and reported but keeps its address, so the others keep theirs; a prefix that
+/// cannot begin an identifier leaves every variable out, reported once.
 GeneratedFile globalVariableList(const model::Network& net, std::string_view projectName);
 /// The same over variables already collected from net.
 GeneratedFile globalVariableList(const model::Network& net, const std::vector<Variable>& variables,
@@ -53,9 +56,12 @@ DeclarationForms declarationFormsOf(int varType);
 
 /// "var.exp": the Bit, Byte and Word variables of PDO-mapped entries in the areas 100 to 105
 /// (channel "0") or 200 to 205, prefixed "ch0_" or "ch1_", then the status variables of the
-/// network and of each node. Dword variables, which the file has no area for, and variables
-/// without a declaration form are left out and reported.
+/// network and of each node. Dword variables, which the file has no area for, variables
+/// without a declaration form, and variables whose prefixed name cannot be declared (keeping
+/// their address) are left out and reported.
 GeneratedFile exportFile(const model::Network& net);
+/// The prefix of the variable names in "var.exp": "ch0_" on channel "0", else "ch1_".
+std::string_view exportPrefix(const model::Network& net);
 GeneratedFile exportFile(const model::Network& net, const std::vector<Variable>& variables);
 
 } // namespace busmason::output

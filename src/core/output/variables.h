@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/network.h"
+#include "core/nodeconfig/pdo_layout.h"
 
 #include <string>
 #include <vector>
@@ -13,13 +14,15 @@ struct Variable {
     const model::object_dict* entry;
     /// 0 to varCount - 1.
     int slot;
+    /// How the controller exchanges it: nodeconfig::variableExchange of the entry.
+    nodeconfig::VariableExchange exchange;
 
     const std::string& name() const { return entry->varName(static_cast<std::size_t>(slot)); }
     int shift() const { return entry->shift(static_cast<std::size_t>(slot)); }
     /// The controller writes it (the entry is mapped into a receive PDO).
-    bool isOutput() const { return entry->pdoKind == 2; }
-    /// Exchanged by PDO (pdoKind above 0) rather than by SDO.
-    bool isPdo() const { return entry->pdoKind > 0; }
+    bool isOutput() const { return exchange == nodeconfig::VariableExchange::ReceivePdo; }
+    /// Exchanged by PDO rather than by SDO.
+    bool isPdo() const { return exchange != nodeconfig::VariableExchange::Sdo; }
 };
 
 /// Every variable of the network in the controller files' order: nodes in increasing address,

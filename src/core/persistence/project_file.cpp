@@ -5,6 +5,7 @@
 #include "core/model/data_types.h"
 #include "core/model/lookup.h"
 #include "core/model/numbers.h"
+#include "core/nodeconfig/pdo_layout.h"
 #include "core/persistence/xml_text.h"
 #include "core/util/text.h"
 
@@ -340,16 +341,20 @@ private:
         target.setShift(k, shift);
         target.varCount = static_cast<int>(k) + 1;
         target.varType = code;
+        auto exchange = nodeconfig::VariableExchange::Sdo;
         if (type.find("TxPdo") != std::string_view::npos) {
-            target.pdoKind = 1;
-            target.pdoMapped = true;
+            exchange = nodeconfig::VariableExchange::TransmitPdo;
         } else if (type.find("RxPdo") != std::string_view::npos) {
-            target.pdoKind = 2;
-            target.pdoMapped = true;
-        } else {
-            target.pdoKind = 0;
-            target.pdoMapped = false;
+            exchange = nodeconfig::VariableExchange::ReceivePdo;
         }
+        if (exchange != nodeconfig::VariableExchange::Sdo &&
+            nodeconfig::isPdoMappingParameter(target)) {
+            m_src.warn(m_diags, v,
+                       what + ": a PDO mapping parameter is read by SDO, not exchanged by PDO " +
+                           std::to_string(pdo) + "; loaded as an SDO variable");
+            exchange = nodeconfig::VariableExchange::Sdo;
+        }
+        nodeconfig::setVariableExchange(target, exchange);
         target.pdoNumber = pdo;
         target.object = object;
         target.configured = true;
@@ -371,12 +376,19 @@ private:
 
 std::string variableTypeText(const object_dict& e) {
     std::string out(model::plcTypeOf(e.varType));
-    out += e.pdoKind < 1 ? ",Sdo" : (e.pdoKind == 2 ? ",RxPdo" : ",TxPdo");
-    return out;
+    switch (nodeconfig::variableExchange(e)) {
+    case nodeconfig::VariableExchange::Sdo:
+        return out + ",Sdo";
+    case nodeconfig::VariableExchange::ReceivePdo:
+        return out + ",RxPdo";
+    case nodeconfig::VariableExchange::TransmitPdo:
+        break;
+    }
+    return out + ",TxPdo";
 }
 
 int variablePdo(const object_dict& e) {
-    return e.pdoKind < 1 ? 99 : e.pdoNumber;
+    return nodeconfig::variableExchange(e) == nodeconfig::VariableExchange::Sdo ? 99 : e.pdoNumber;
 }
 
 std::string writeProjectFile(const model::Network& network) {

@@ -20,7 +20,7 @@ namespace busmason::persistence {
 std::string writeProjectFile(const model::Network& network);
 
 /// Type text of the variables of an entry as the project file writes it: the PLC type of its
-/// varType, then ",Sdo" (pdoKind below 1), ",RxPdo" (pdoKind 2) or ",TxPdo".
+/// varType, then ",Sdo", ",RxPdo" or ",TxPdo" by nodeconfig::variableExchange.
 std::string variableTypeText(const model::object_dict& e);
 /// The pdo value written for an entry's variables: 99 for SDO variables, else pdoNumber.
 int variablePdo(const model::object_dict& e);

@@ -1,6 +1,7 @@
 #include "core/persistence/project_io.h"
 
 #include "core/editor/parameters.h"
+#include "core/nodeconfig/administration.h"
 #include "core/persistence/coupler_file.h"
 #include "core/persistence/project_file.h"
 #include "core/util/file_io.h"
@@ -67,6 +68,16 @@ LoadResult loadProject(const std::filesystem::path& projectFile,
                                             std::string(parameterElement(problem.field)),
                                             problem.message + "; kept as written, the build "
                                                               "refuses it until it is mended"});
+    }
+    for (nodeconfig::NameFinding& f : nodeconfig::checkNames(session.network())) {
+        result.parameterFindings.push_back({Severity::Warning,
+                                            fileName,
+                                            0,
+                                            f.isPrefix ? "prefix" : "varInfo",
+                                            std::move(f.message),
+                                            {},
+                                            f.node,
+                                            std::move(f.object)});
     }
     session.clearModified();
     result.session.emplace(std::move(session));

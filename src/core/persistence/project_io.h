@@ -13,8 +13,10 @@ namespace busmason::persistence {
 struct LoadResult {
     std::optional<editor::NetworkSession> session;
     std::vector<model::Diagnostic> diagnostics;
-    /// Network parameters read as written that the controller cannot take (warnings naming
-    /// the element). They are kept, so saving loses nothing; the build refuses them.
+    /// Network parameters read as written that the controller cannot take, and a variable
+    /// prefix or variable names the declarations cannot use (warnings naming the element).
+    /// They are kept, so saving loses nothing; the build refuses the parameters and leaves the
+    /// names' declarations out.
     std::vector<model::Diagnostic> parameterFindings;
 };
 

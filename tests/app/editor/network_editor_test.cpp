@@ -494,6 +494,21 @@ TEST_F(NetworkEditor, ParameterTextTheControllerCannotTakeIsRefusedInItsField) {
     QTest::keyClick(guard, Qt::Key_Return); // leaving the field shows what the project holds
     EXPECT_EQ(guard->text(), "7000");
     EXPECT_TRUE(guard->toolTip().isEmpty());
+
+    // Letters, which once locked a project, in both time fields.
+    const model::NetworkParameters kept = session().network().parameters;
+    for (const char* name : {"Edit4", "Edit5"}) {
+        SCOPED_TRACE(name);
+        auto* field = find<QLineEdit>(name);
+        const std::string before = field->text().toStdString();
+        field->selectAll();
+        QTest::keyClicks(field, "abc");
+        EXPECT_FALSE(field->toolTip().isEmpty());
+        EXPECT_EQ(field->text().toStdString(), "abc");
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(field->text().toStdString(), before);
+    }
+    EXPECT_TRUE(session().network().parameters == kept);
 }
 
 TEST_F(NetworkEditor, BuildFromTheToolbarWritesTheControllerFiles) {

@@ -270,7 +270,7 @@ TEST_F(NodeConfigWindowTest, AMappingEntryTakesIndexSubIndexAndLength) {
 
 TEST_F(NodeConfigWindowTest, MoveButtonsFollowTheSelectedWrite) {
     for (const char* value : {"1", "2", "3"}) {
-        nodeconfig::addParameterValue(node(), entry("1017"), {value, "", ""}, "");
+        nodeconfig::addParameterValue(node(), entry("1017"), {value, "", ""}, "", "ch0_");
     }
     open(session, 3);
     page(NodeConfigWindow::ParameterListPage);
@@ -418,7 +418,7 @@ TEST_F(NodeConfigWindowTest, ClosingWithTheNameEditorOpenKeepsWhatWasTyped) {
 TEST_F(NodeConfigWindowTest, AfterALoadThePdoCountsAreRight) {
     // Two entries in receive PDO 5 share one COB-ID write; saved, loaded, then unmapped here.
     for (const auto& [text, name] : {std::pair{"6200.9", "o9"}, std::pair{"6200.A", "o10"}}) {
-        nodeconfig::nameOnPdoPage(node(), entry(text), name);
+        nodeconfig::nameOnPdoPage(node(), entry(text), name, "ch0_");
     }
     ASSERT_EQ(writes(), std::vector<std::string>{"1404.1=0x0223"});
     std::filesystem::create_directories(session.projectFolder());
@@ -503,6 +503,18 @@ TEST_F(NodeConfigWindowTest, ConfigureNodeShowsTheWindowModallyAndStoresThePrefi
         EXPECT_EQ(session.network().prefix, "plc_") << "refused";
         EXPECT_TRUE(
             find<QLineEdit>("Edit25")->property(PdoNameDelegate::kRefusedProperty).toBool());
+        // The prefix is checked with the names it would declare.
+        model::node& n = *session.network().at(3);
+        nodeconfig::nameOnPdoPage(n, nodeconfig::selectEntry(n, "6000.1"), "VAR", "plc_");
+        type("Edit25", "END_");
+        EXPECT_EQ(session.network().prefix, "END") << "END_VAR refused, END taken before it";
+        EXPECT_TRUE(
+            find<QLineEdit>("Edit25")->property(PdoNameDelegate::kRefusedProperty).toBool());
+        EXPECT_TRUE(find<QLineEdit>("Edit25")->toolTip().contains("END_VAR"))
+            << find<QLineEdit>("Edit25")->toolTip().toStdString();
+        type("Edit25", "END_x_");
+        EXPECT_EQ(session.network().prefix, "END_x_");
+        type("Edit25", "plc_");
         type("Edit28", "12");
         EXPECT_EQ(session.network().crosstableRow, "12");
         dialog.reject();

@@ -44,7 +44,7 @@ model::EntryId entryId(const model::node& n, unsigned index, int sub) {
 
 /// Names the entry on the PDO page, as the node configuration does.
 void map(model::node& n, unsigned index, int sub, const std::string& name) {
-    nodeconfig::nameOnPdoPage(n, entryId(n, index, sub), name);
+    nodeconfig::nameOnPdoPage(n, entryId(n, index, sub), name, "ch0_");
 }
 
 void write(model::node& n, unsigned index, int sub, const std::string& data) {
@@ -174,6 +174,18 @@ TEST(NetworkCheck, EachRuleFindsItsFaultOnceAndNothingElse) {
              placeVariable(node3(net), 0x6000, 1, "conveyor_belt_entry_light_barrier_left_side", 2);
          },
          {{"BM113", Severity::Warning, 3, "0x6000:01"}}},
+        {"a name that is a keyword without a prefix",
+         [&](model::Network& net) {
+             net.prefix = "";
+             placeVariable(node3(net), 0x6000, 1, "Int", 2);
+         },
+         {{"BM113", Severity::Warning, 3, "0x6000:01"}}},
+        {"a prefix that begins no identifier",
+         [&](model::Network& net) {
+             net.prefix = "9_";
+             map(node3(net), 0x6000, 1, "door");
+         },
+         {{"BM113", Severity::Warning, 0, ""}}},
         {"a Dword variable var.exp leaves out",
          [&](model::Network& net) { placeVariable(node3(net), 0x6000, 1, "count", 4); },
          {{"BM113", Severity::Warning, 3, "0x6000:01"}}},

@@ -28,7 +28,7 @@ model::EntryId id(const model::node& n, unsigned index, int sub) {
 }
 
 void map(model::node& n, unsigned index, int sub, const std::string& name) {
-    nodeconfig::nameOnPdoPage(n, id(n, index, sub), name);
+    nodeconfig::nameOnPdoPage(n, id(n, index, sub), name, "ch0_");
 }
 
 /// Node 3: an I/O device with writes to 0x1017, 0x2000 and 0x2001, variables door (0x6000:01)
@@ -157,7 +157,7 @@ TEST(ProjectDiff, EachKindOfChange) {
         {"variables renamed, placed elsewhere, added",
          [&](model::Network& net) {
              model::node& n = n3(net);
-             nodeconfig::nameOnPdoPage(n, id(n, 0x6000, 1), "gate");
+             nodeconfig::nameOnPdoPage(n, id(n, 0x6000, 1), "gate", "ch0_");
              nodeconfig::unmapEntry(n, id(n, 0x6000, 9));
              map(n, 0x6000, 2, "far_in");
              map(n, 0x6200, 1, "lamp");

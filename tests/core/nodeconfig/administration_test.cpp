@@ -1,6 +1,7 @@
 #include "core/model/errors.h"
 #include "core/model/network.h"
 #include "core/nodeconfig/administration.h"
+#include "core/nodeconfig/pdo_layout.h"
 #include "core/nodeconfig/pdo_mapping.h"
 #include "core/nodeconfig/refusal.h"
 #include "nodeconfig_fixture.h"
@@ -86,9 +87,9 @@ TEST(ChangeNodeAddress, CobIdWritesFollowTheAddress) {
     model::Network net = twoNodes();
     model::node& n = *net.at(3);
     PdoRow rx = pdoRowOf(n, entryOf(n, "6200.9"));
-    typeRowName(n, rx, "o9");
+    typeRowName(n, rx, "o9", "ch0_");
     PdoRow tx = pdoRowOf(n, entryOf(n, "6401.25"));
-    typeRowName(n, tx, "a37");
+    typeRowName(n, tx, "a37", "ch0_");
     n.addRecord("0x0223", entryOf(n, "1017")); // the same text on another object is not one
     ASSERT_EQ(n.sdoCount(), 3);
 
@@ -97,9 +98,107 @@ TEST(ChangeNodeAddress, CobIdWritesFollowTheAddress) {
     EXPECT_EQ(n.sdoRecords[1].data, "0x03AA");
     EXPECT_EQ(n.sdoRecords[2].data, "0x0223");
     // Unmapping finds the moved writes again.
-    typeRowName(n, rx, "");
-    typeRowName(n, tx, "");
+    typeRowName(n, rx, "", "ch0_");
+    typeRowName(n, tx, "", "ch0_");
     EXPECT_EQ(n.sdoCount(), 1);
+}
+
+TEST(VariablePrefix, ThePrefixIsCheckedWithTheDeclaredNames) {
+    model::Network net = twoNodes();
+    model::node& n = *net.at(3);
+    nameOnPdoPage(n, entryOf(n, "6000.1"), "VAR", net.prefix);
+    setVariableName(n, entryOf(n, "1017"), "TON", net.prefix); // by SDO: never declared
+    struct Case {
+        std::string prefix;
+        /// Part of the refusal, or empty when the prefix is taken.
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"", "'VAR' is declared as 'VAR', an IEC 61131-3 keyword"},
+        {"END_", "variable prefix 'END_' cannot be used: variable name 'VAR' is declared as "
+                 "'END_VAR', an IEC 61131-3 keyword"},
+        {"ch0__", "holds \"__\""},
+        {"9_", "does not begin with a letter"},
+        {"plc_", ""},
+        {"VAR_", ""},
+        {"_", ""},
+        {"x", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        if (c.refusal.empty()) {
+            EXPECT_NO_THROW(requirePrefixFor(net, c.prefix));
+            continue;
+        }
+        try {
+            requirePrefixFor(net, c.prefix);
+            ADD_FAILURE() << "taken";
+        } catch (const RefusedError& e) {
+            EXPECT_EQ(e.key(), kValueNotAllowed);
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(VariablePrefix, NamesAStoredProjectBroughtInAreFoundButDoNotStopAChange) {
+    model::Network net = twoNodes();
+    net.prefix = "";
+    model::node& n = *net.at(5);
+    // As a project file may hold them: set past the checks.
+    const auto name = [&](const char* entry, const char* text, bool pdo) {
+        model::object_dict& e = n.entry(entryOf(n, entry));
+        e.setVarName(0, text);
+        e.varCount = 1;
+        if (pdo) {
+            setPdoPlacement(e, PdoDirection::Transmit, 1);
+        }
+    };
+    name("6000.1", "_in", true);
+    name("6000.2", "Int", true);
+    name("6000.3", "good", true);
+    name("1017", "_sdo", false);
+
+    const std::vector<NameFinding> found = checkNames(net);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].node, 5);
+    EXPECT_EQ(found[0].object, "0x6000:01");
+    EXPECT_NE(found[0].message.find("variable name '_in' begins with \"_\""), std::string::npos)
+        << found[0].message;
+    EXPECT_NE(found[1].message.find("'Int' is declared as 'Int', an IEC 61131-3 keyword"),
+              std::string::npos)
+        << found[1].message;
+    EXPECT_NO_THROW(requirePrefixFor(net, "ch0_"));
+
+    net.prefix = "1_";
+    const std::vector<NameFinding> withPrefix = checkNames(net);
+    ASSERT_FALSE(withPrefix.empty());
+    EXPECT_TRUE(withPrefix[0].isPrefix);
+}
+
+TEST(VariablePrefix, ManyUndeclarableNamesAreCounted) {
+    auto device = ioDevice(3);
+    std::size_t perNode = 0;
+    for (model::object_dict& e : device->objects) {
+        if (e.index == "6000" && e.isSubEntry() && e.subindex != "0") {
+            e.setVarName(0, "_x");
+            e.varCount = 1;
+            setPdoPlacement(e, PdoDirection::Transmit, 1);
+            ++perNode;
+        }
+    }
+    ASSERT_GT(perNode, 0u);
+    model::Network net;
+    std::size_t named = 0;
+    for (int address = 1; named <= kMaxNameFindings; ++address) {
+        net.put(address, model::cloneNode(*device));
+        named += perNode;
+    }
+    const std::vector<NameFinding> found = checkNames(net);
+    ASSERT_EQ(found.size(), kMaxNameFindings + 1);
+    EXPECT_NE(found.back().message.find(std::to_string(named - kMaxNameFindings) +
+                                        " more variable names"),
+              std::string::npos)
+        << found.back().message;
 }
 
 } // namespace

@@ -121,10 +121,10 @@ TEST(InputMode, FollowsTheAccessType) {
 TEST(AddParameterValue, StoresTheValueAndItsStartUpWrite) {
     auto n = ioDevice();
     const EntryId heartbeat = entryOf(*n, "1017");
-    const UpdateOutcome first = addParameterValue(*n, heartbeat, {"1F4", "", ""}, "");
+    const UpdateOutcome first = addParameterValue(*n, heartbeat, {"1F4", "", ""}, "", "ch0_");
     EXPECT_TRUE(first.valueStored);
     EXPECT_EQ(first.value, "0x1F4");
-    addParameterValue(*n, heartbeat, {"3E8", "", ""}, "");
+    addParameterValue(*n, heartbeat, {"3E8", "", ""}, "", "ch0_");
 
     const model::object_dict& e = n->entry(heartbeat);
     EXPECT_EQ(e.values, (std::vector<std::string>{"0x1F4", "0x3E8"}));
@@ -146,7 +146,7 @@ TEST(AddParameterValue, StoresTheValueAndItsStartUpWrite) {
 TEST(AddParameterValue, ANameInTheNameBoxNamesTheEntryToo) {
     auto n = ioDevice();
     const EntryId cob = entryOf(*n, "1400.1");
-    addParameterValue(*n, cob, {"80000203", "", ""}, "RxCobId");
+    addParameterValue(*n, cob, {"80000203", "", ""}, "RxCobId", "ch0_");
     EXPECT_EQ(writes(*n), (std::vector<std::string>{"1400.1=0x80000203"}));
     EXPECT_EQ(n->entry(cob).varName(0), "RxCobId");
     EXPECT_EQ(n->entry(cob).varType, 0x07);
@@ -177,15 +177,16 @@ TEST(AddParameterValue, RefusalsChangeNothing) {
         SCOPED_TRACE(std::string(c.entry) + " " + c.boxes.value + "," + c.boxes.subIndex + "," +
                      c.boxes.dim + " " + c.name);
         auto n = ioDevice();
-        expectRefused(*n, c.key,
-                      [&] { addParameterValue(*n, entryOf(*n, c.entry), c.boxes, c.name); });
+        expectRefused(*n, c.key, [&] {
+            addParameterValue(*n, entryOf(*n, c.entry), c.boxes, c.name, "ch0_");
+        });
     }
 }
 
 TEST(AddParameterValue, AnEntryWithoutWriteAccessTakesTheValueAndStoresNone) {
     auto n = ioDevice();
     const EntryId save = entryOf(*n, "1010.1"); // "wo"
-    const UpdateOutcome out = addParameterValue(*n, save, {"65766173", "", ""}, "");
+    const UpdateOutcome out = addParameterValue(*n, save, {"65766173", "", ""}, "", "ch0_");
     EXPECT_FALSE(out.valueStored);
     EXPECT_TRUE(n->entry(save).values.empty());
     EXPECT_EQ(n->sdoCount(), 0);
@@ -206,7 +207,7 @@ TEST(UpdateEntry, MappingValueLinksOnlyWhenTheSubIndexTextMatches) {
         SCOPED_TRACE(c.value);
         auto n = ioDevice();
         const EntryId mapping = entryOf(*n, "1A01.1");
-        const UpdateOutcome out = updateEntry(*n, mapping, "", c.boxes);
+        const UpdateOutcome out = updateEntry(*n, mapping, "", c.boxes, "ch0_");
         EXPECT_EQ(out.value, c.value);
         EXPECT_EQ(n->entry(mapping).values, std::vector<std::string>{c.value});
         EXPECT_EQ(writes(*n), std::vector<std::string>{std::string("1A01.1=") + c.value});
@@ -225,10 +226,10 @@ TEST(UpdateEntry, MappingValueLinksOnlyWhenTheSubIndexTextMatches) {
 TEST(UpdateEntry, ANamedObjectFollowsItsNewMappingEntry) {
     auto n = ioDevice();
     const EntryId input = entryOf(*n, "6000.2");
-    setVariableName(*n, input, "In2");
+    setVariableName(*n, input, "In2", "ch0_");
     EXPECT_FALSE(n->entry(input).pdoMapped); // no mapping entry maps it yet
 
-    addParameterValue(*n, entryOf(*n, "1A01.1"), {"6000", "2", "08"}, "");
+    addParameterValue(*n, entryOf(*n, "1A01.1"), {"6000", "2", "08"}, "", "ch0_");
     const model::object_dict& e = n->entry(input);
     EXPECT_EQ(e.varName(0), "In2");
     EXPECT_TRUE(e.pdoMapped);
@@ -254,10 +255,11 @@ TEST(SetVariableName, PlacesTheEntryIntoThePdoOfItsMappingEntry) {
         SCOPED_TRACE(c.entry);
         auto n = ioDevice();
         if (c.mappingValue) {
-            addParameterValue(*n, entryOf(*n, "160A.1"), splitParameterText(c.mappingValue), "");
+            addParameterValue(*n, entryOf(*n, "160A.1"), splitParameterText(c.mappingValue), "",
+                              "ch0_");
         }
         const EntryId id = entryOf(*n, c.entry);
-        setVariableName(*n, id, "Channel");
+        setVariableName(*n, id, "Channel", "ch0_");
         const model::object_dict& e = n->entry(id);
         EXPECT_EQ(e.varCount, 1);
         EXPECT_EQ(e.varName(0), "Channel");
@@ -273,7 +275,7 @@ TEST(SetVariableName, PlacesTheEntryIntoThePdoOfItsMappingEntry) {
 TEST(SetVariableName, AnSdoVariableGetsItsTypeFromTheDataType) {
     auto n = ioDevice();
     const EntryId heartbeat = entryOf(*n, "1017");
-    setVariableName(*n, heartbeat, "Heartbeat");
+    setVariableName(*n, heartbeat, "Heartbeat", "ch0_");
     const model::object_dict& e = n->entry(heartbeat);
     EXPECT_EQ(e.varType, 0x06);
     EXPECT_FALSE(e.pdoMapped);
@@ -305,7 +307,8 @@ TEST(SetVariableName, RefusalsChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + " " + c.name);
         auto n = ioDevice();
-        expectRefused(*n, c.key, [&] { setVariableName(*n, entryOf(*n, c.entry), c.name); });
+        expectRefused(*n, c.key,
+                      [&] { setVariableName(*n, entryOf(*n, c.entry), c.name, "ch0_"); });
     }
 }
 
@@ -332,10 +335,10 @@ TEST(DeleteParameterValue, RemovesExactlyTheWriteOfTheRow) {
     const EntryId heartbeat = entryOf(*n, "1017");
     const EntryId cob = entryOf(*n, "1400.1");
     // The same value twice: the second row must remove the second write, not the first.
-    addParameterValue(*n, heartbeat, {"64", "", ""}, "");
-    addParameterValue(*n, cob, {"203", "", ""}, "");
-    addParameterValue(*n, heartbeat, {"C8", "", ""}, "");
-    addParameterValue(*n, heartbeat, {"64", "", ""}, "");
+    addParameterValue(*n, heartbeat, {"64", "", ""}, "", "ch0_");
+    addParameterValue(*n, cob, {"203", "", ""}, "", "ch0_");
+    addParameterValue(*n, heartbeat, {"C8", "", ""}, "", "ch0_");
+    addParameterValue(*n, heartbeat, {"64", "", ""}, "", "ch0_");
 
     deleteParameterValue(*n, heartbeat, 3);
     EXPECT_EQ(writes(*n), (std::vector<std::string>{"1017=0x64", "1400.1=0x203", "1017=0xC8"}));
@@ -351,7 +354,7 @@ TEST(DeleteParameterValue, RemovesExactlyTheWriteOfTheRow) {
 TEST(MoveWrite, ExchangesNeighboursAndStopsAtTheEnds) {
     auto n = ioDevice();
     for (const char* v : {"1", "2", "3"}) {
-        addParameterValue(*n, entryOf(*n, "1017"), {v, "", ""}, "");
+        addParameterValue(*n, entryOf(*n, "1017"), {v, "", ""}, "", "ch0_");
     }
     using W = std::vector<std::string>;
     EXPECT_EQ(moveWrite(*n, 1, MoveDirection::Down), 2);
@@ -371,15 +374,15 @@ TEST(Limits, ValuesPerEntryAreRefusedAndFollowDeletedWrites) {
     auto n = ioDevice();
     const EntryId heartbeat = entryOf(*n, "1017");
     for (int i = 0; i < model::kMaxValues; ++i) {
-        addParameterValue(*n, heartbeat, {std::to_string(i), "", ""}, "");
+        addParameterValue(*n, heartbeat, {std::to_string(i), "", ""}, "", "ch0_");
     }
     const std::string full = snapshot(*n);
-    EXPECT_THROW(addParameterValue(*n, heartbeat, {"A", "", ""}, ""), model::LimitError);
+    EXPECT_THROW(addParameterValue(*n, heartbeat, {"A", "", ""}, "", "ch0_"), model::LimitError);
     EXPECT_EQ(snapshot(*n), full);
 
     // A deleted write gives its room back.
     deleteParameterValue(*n, heartbeat, 1);
-    addParameterValue(*n, heartbeat, {"A", "", ""}, "");
+    addParameterValue(*n, heartbeat, {"A", "", ""}, "", "ch0_");
     EXPECT_EQ(n->entry(heartbeat).valueCount(), model::kMaxValues);
 }
 
@@ -391,9 +394,10 @@ TEST(Limits, StartUpWritesPerNodeAreRefused) {
     }
     const std::string full = snapshot(*n);
     // The mapping entry would also have been linked: the refusal comes before any change.
-    EXPECT_THROW(addParameterValue(*n, entryOf(*n, "1A01.1"), {"6000", "1", "08"}, ""),
+    EXPECT_THROW(addParameterValue(*n, entryOf(*n, "1A01.1"), {"6000", "1", "08"}, "", "ch0_"),
                  model::LimitError);
-    EXPECT_THROW(addParameterValue(*n, entryOf(*n, "1017"), {"1", "", ""}, ""), model::LimitError);
+    EXPECT_THROW(addParameterValue(*n, entryOf(*n, "1017"), {"1", "", ""}, "", "ch0_"),
+                 model::LimitError);
     EXPECT_EQ(snapshot(*n), full);
     EXPECT_EQ(n->sdoCount(), model::kMaxSdoRecords);
 }

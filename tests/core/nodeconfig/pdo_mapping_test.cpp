@@ -22,7 +22,7 @@ using W = std::vector<std::string>;
 
 /// Types name into the PDO page row of an entry.
 MapOutcome type(model::node& n, const char* entry, std::string_view name) {
-    return nameOnPdoPage(n, entryOf(n, entry), name);
+    return nameOnPdoPage(n, entryOf(n, entry), name, "ch0_");
 }
 
 /// A variable as the project file gives it back: placement fields, no communication counts.
@@ -107,7 +107,7 @@ TEST(MapGridRow, PlacesEntriesByTheStandardLayout) {
         auto n = ioDevice(c.address);
         const EntryId id = entryOf(*n, c.entry);
         PdoRow row = pdoRowOf(*n, id);
-        EXPECT_EQ(typeRowName(*n, row, "Var"), c.outcome);
+        EXPECT_EQ(typeRowName(*n, row, "Var", "ch0_"), c.outcome);
         const model::object_dict& e = n->entry(id);
         EXPECT_EQ(e.varName(0), "Var"); // kept also when nothing is mapped
         EXPECT_EQ(row.pdo, c.pdo);
@@ -149,15 +149,15 @@ TEST(MapGridRow, TypingMapsAtTheFirstCharacterAndErasingUnmaps) {
         auto n = ioDevice();
         const EntryId id = entryOf(*n, entry);
         PdoRow row = pdoRowOf(*n, id);
-        EXPECT_EQ(typeRowName(*n, row, "a"), MapOutcome::Mapped);
+        EXPECT_EQ(typeRowName(*n, row, "a", "ch0_"), MapOutcome::Mapped);
         const int pdo = row.pdo;
         const W mapped = writes(*n);
-        EXPECT_EQ(typeRowName(*n, row, "ab"), MapOutcome::Renamed);
+        EXPECT_EQ(typeRowName(*n, row, "ab", "ch0_"), MapOutcome::Renamed);
         EXPECT_EQ(n->entry(id).varName(0), "ab");
         EXPECT_EQ(row.pdo, pdo);
         EXPECT_EQ(writes(*n), mapped); // renaming adds no write
 
-        EXPECT_EQ(typeRowName(*n, row, ""), MapOutcome::Unmapped);
+        EXPECT_EQ(typeRowName(*n, row, "", "ch0_"), MapOutcome::Unmapped);
         const model::object_dict& e = n->entry(id);
         EXPECT_EQ(row.pdo, 0);
         EXPECT_EQ(row.name, "");
@@ -169,7 +169,8 @@ TEST(MapGridRow, TypingMapsAtTheFirstCharacterAndErasingUnmaps) {
         EXPECT_EQ(e.varName(0), "");
         EXPECT_TRUE(writes(*n).empty());
 
-        EXPECT_EQ(typeRowName(*n, row, "c"), MapOutcome::Mapped); // named again, mapped again
+        EXPECT_EQ(typeRowName(*n, row, "c", "ch0_"),
+                  MapOutcome::Mapped); // named again, mapped again
         EXPECT_EQ(row.pdo, pdo);
         EXPECT_EQ(writes(*n), mapped);
     }
@@ -251,7 +252,7 @@ TEST(MapGridRow, AnSdoVariableOfAMappableEntryIsMappedWhenNamed) {
     loadVariable(*n, "6200.3", "o3", 0, 99); // the project file writes SDO variables with PDO 99
     PdoRow row = pdoRowOf(*n, entryOf(*n, "6200.3"));
     EXPECT_EQ(row.mapText(), "NO");
-    EXPECT_EQ(typeRowName(*n, row, "o3x"), MapOutcome::Mapped);
+    EXPECT_EQ(typeRowName(*n, row, "o3x", "ch0_"), MapOutcome::Mapped);
     const model::object_dict& e = n->entry(row.entry);
     EXPECT_TRUE(e.pdoMapped);
     EXPECT_EQ(e.pdoNumber, 1);
@@ -263,9 +264,9 @@ TEST(MapGridRow, InvalidNamesAreRefusedWhileTyping) {
         SCOPED_TRACE(name);
         auto n = ioDevice();
         PdoRow row = pdoRowOf(*n, entryOf(*n, "6411.D"));
-        typeRowName(*n, row, "a");
+        typeRowName(*n, row, "a", "ch0_");
         const PdoRow rowBefore = row;
-        expectRefused(*n, kValueNotAllowed, [&] { typeRowName(*n, row, name); });
+        expectRefused(*n, kValueNotAllowed, [&] { typeRowName(*n, row, name, "ch0_"); });
         EXPECT_EQ(row.name, rowBefore.name);
         EXPECT_EQ(row.pdo, rowBefore.pdo);
     }
@@ -286,7 +287,7 @@ TEST(MapGridRow, AFullWriteListRefusesTheMappingThatNeedsAWrite) {
     }
     const std::string before = snapshot(*n);
     PdoRow row = pdoRowOf(*n, entryOf(*n, "6411.D"));
-    EXPECT_THROW(typeRowName(*n, row, "a"), model::LimitError);
+    EXPECT_THROW(typeRowName(*n, row, "a", "ch0_"), model::LimitError);
     EXPECT_EQ(snapshot(*n), before);
     EXPECT_EQ(row.name, "");
     EXPECT_EQ(row.pdo, 0);

@@ -180,3 +180,87 @@ TEST(Declarations, BitOnSubIndexThatIsNotHexadecimalIsAnError) {
 
 } // namespace
 } // namespace busmason::output
+
+namespace busmason::output {
+namespace {
+
+/// Four input bytes of node 2 named as a stored project may hold them.
+model::Network namedBytes(std::string prefix, const std::vector<std::string>& names) {
+    model::Network net;
+    net.prefix = std::move(prefix);
+    std::vector<model::object_dict> entries;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        entries.push_back(fixtures::entry("6000", std::to_string(i + 1), 0x05));
+    }
+    model::node& n = fixtures::addNode(net, 2, entries);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        fixtures::mapEntry(n.objects[i], 0x05, 1, 1, static_cast<int>(i) + 1);
+        fixtures::addVariable(n.objects[i], names[i]);
+    }
+    return net;
+}
+
+std::string allWarnings(const GeneratedFile& f) {
+    std::string out;
+    for (const model::Diagnostic& d : f.diagnostics) {
+        out += d.message + "\n";
+    }
+    return out;
+}
+
+TEST(Declarations, NamesThatAreNoIdentifierAreLeftOutAndTheOthersKeepTheirAddresses) {
+    struct Case {
+        std::string prefix;
+        std::vector<std::string> names;
+        std::vector<std::string> list;
+        /// Export file declarations before the status variables.
+        std::vector<std::string> exported;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"ch0_",
+         {"a", "_abc", "b"},
+         {"ch0_a AT %IB2.4096: BYTE;", "ch0_b AT %IB2.4098: BYTE;"},
+         {"ch0_a AT %IB102.0: BYTE;", "ch0_b AT %IB102.2: BYTE;"},
+         {"variable '_abc' is not declared in plant.gvl: 'ch0__abc' holds \"__\"",
+          "variable '_abc' is not declared in var.exp: 'ch0__abc' holds \"__\""}},
+        {"",
+         {"INT", "Motor", "end_var"},
+         {"Motor AT %IB2.4097: BYTE;"},
+         {"ch0_INT AT %IB102.0: BYTE;", "ch0_Motor AT %IB102.1: BYTE;",
+          "ch0_end_var AT %IB102.2: BYTE;"},
+         {"variable 'INT' is not declared in plant.gvl: 'INT' is an IEC 61131-3 keyword",
+          "variable 'end_var' is not declared in plant.gvl: 'end_var' is an IEC 61131-3 "
+          "keyword"}},
+        {"END_",
+         {"VAR", "x"},
+         {"END_x AT %IB2.4097: BYTE;"},
+         {"ch0_VAR AT %IB102.0: BYTE;", "ch0_x AT %IB102.1: BYTE;"},
+         {"'END_VAR' is an IEC 61131-3 keyword"}},
+        {"1st_",
+         {"a", "b"},
+         {},
+         {"ch0_a AT %IB102.0: BYTE;", "ch0_b AT %IB102.1: BYTE;"},
+         {"variable prefix '1st_' does not begin with a letter or \"_\": the global variable "
+          "list declares none of the variables"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("prefix '" + c.prefix + "'");
+        const model::Network net = namedBytes(c.prefix, c.names);
+        const GeneratedFile list = globalVariableList(net, "plant");
+        const GeneratedFile exported = exportFile(net);
+        EXPECT_EQ(declarationLines(list.bytes), c.list);
+        std::vector<std::string> lines = declarationLines(exported.bytes);
+        lines.resize(std::min(lines.size(), c.exported.size()));
+        EXPECT_EQ(lines, c.exported);
+        const std::string warnings = allWarnings(list) + allWarnings(exported);
+        for (const std::string& w : c.warnings) {
+            EXPECT_NE(warnings.find(w), std::string::npos) << w << "\nin:\n" << warnings;
+        }
+        EXPECT_EQ(list.diagnostics.size() + exported.diagnostics.size(), c.warnings.size())
+            << warnings;
+    }
+}
+
+} // namespace
+} // namespace busmason::output

@@ -129,8 +129,8 @@ TEST(Decode, BuildOfACouplerAndAnIoDeviceReadsBack) {
     }
     ASSERT_TRUE(coupler::rebuildCoupler(c).complete());
     model::node& d = *device.node;
-    nodeconfig::nameOnPdoPage(d, model::findEntryIdByNumber(d, 0x6200, 1), "lamp");
-    nodeconfig::nameOnPdoPage(d, model::findEntryIdByNumber(d, 0x6000, 9), "far_in");
+    nodeconfig::nameOnPdoPage(d, model::findEntryIdByNumber(d, 0x6200, 1), "lamp", "ch0_");
+    nodeconfig::nameOnPdoPage(d, model::findEntryIdByNumber(d, 0x6000, 9), "far_in", "ch0_");
     d.addRecord("0x3E8", model::findEntryIdByNumber(d, 0x1017, -1));
     model::object_dict& sdo = d.entry(model::findEntryIdByNumber(d, 0x2001, -1));
     fixtures::sdoEntry(sdo, 0x03);

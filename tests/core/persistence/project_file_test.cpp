@@ -222,7 +222,8 @@ TEST(ProjectLoad, ReadsTheParameters) {
         {"<enableSync>True</enableSync><toggleBit>yes</toggleBit>",
          params([](auto& p) { p.toggleBit = false; }), "ch0_", ""},
         {"<plcInfo><memory>1</memory><prefix>my &amp; prefix_</prefix></plcInfo>",
-         params([](auto&) {}), "my & prefix_", ""},
+         params([](auto&) {}), "my & prefix_",
+         "variable prefix 'my & prefix_' holds a character other than an ASCII letter"},
         {"<plcInfo><prefix></prefix></plcInfo>", params([](auto&) {}), "", ""},
     };
     for (const Case& c : cases) {
