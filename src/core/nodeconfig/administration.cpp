@@ -88,6 +88,9 @@ std::vector<NameFinding> checkNames(const model::Network& network) {
             }
             for (int i = 0; i < e.varCount; ++i) {
                 const std::string& name = e.varName(static_cast<std::size_t>(i));
+                if (isDeclarableName(network.prefix, name)) {
+                    continue;
+                }
                 auto problem = declaredNameProblem(network.prefix, name);
                 if (!problem) {
                     continue;

@@ -263,6 +263,13 @@ std::optional<std::string> prefixProblem(std::string_view prefix) {
     return std::nullopt;
 }
 
+bool isDeclarableName(std::string_view prefix, std::string_view name) {
+    // A letter first in the name keeps it from beginning with "_" after "ch0_"; the joined
+    // identifier check covers the prefix's own rules and "__" across the join.
+    return !name.empty() && isLetter(name.front()) && isIdentifier(prefix, name) &&
+           !isJoinedKeyword(prefix, name);
+}
+
 std::optional<std::string> declaredNameProblem(std::string_view prefix, std::string_view name) {
     if (!name.empty() && name.front() == '_') {
         return "variable name " + quote(name) +

@@ -35,6 +35,10 @@ std::optional<std::string> prefixProblem(std::string_view prefix);
 /// "_", the prefix is valid (prefixProblem), and prefix + name is no keyword (isIecKeyword).
 std::optional<std::string> declaredNameProblem(std::string_view prefix, std::string_view name);
 
+/// True exactly when declaredNameProblem has nothing to say, without building any text: the
+/// check of every stored name at load time.
+bool isDeclarableName(std::string_view prefix, std::string_view name);
+
 /// Why a name typed for a variable is refused, or none: the empty name, a name longer than
 /// kMaxVariableNameLength, and any declaredNameProblem.
 std::optional<std::string> variableNameProblem(std::string_view prefix, std::string_view name);

@@ -5,6 +5,8 @@
 #include "core/output/network_file.h"
 #include "core/util/file_io.h"
 
+#include <algorithm>
+
 namespace busmason::output {
 
 namespace {
@@ -68,13 +70,28 @@ BuildReport build(const model::Network& net, const std::filesystem::path& projec
         return report;
     }
 
+    std::vector<util::FileContent> contents;
     for (const GeneratedFile& file : files) {
-        const std::filesystem::path path = folder / file.name;
-        try {
-            util::writeFileAtomic(path, file.bytes);
-            report.written.push_back(path);
-        } catch (const model::FileError& e) {
-            report.errors.push_back(buildError(e.path(), "cannot be written: " + e.reason()));
+        contents.push_back({folder / file.name, file.bytes});
+    }
+    const std::vector<model::FileError> failures = util::writeFilesEach(contents);
+    for (const util::FileContent& c : contents) {
+        const std::string path = util::displayPath(c.path);
+        const auto failure =
+            std::find_if(failures.begin(), failures.end(),
+                         [&](const model::FileError& e) { return e.path() == path; });
+        if (failure == failures.end()) {
+            report.written.push_back(c.path);
+        } else {
+            report.errors.push_back(buildError(path, "cannot be written: " + failure->reason()));
+        }
+    }
+    // The rest are folders that could not be flushed after their files were put in place.
+    for (const model::FileError& e : failures) {
+        if (std::none_of(contents.begin(), contents.end(), [&](const util::FileContent& c) {
+                return util::displayPath(c.path) == e.path();
+            })) {
+            report.errors.push_back(buildError(e.path(), e.reason()));
         }
     }
     return report;

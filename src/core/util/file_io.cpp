@@ -296,8 +296,11 @@ void writeFilesAtomic(const std::vector<FileContent>& files) {
         }
         r.temp = temp;
     }
+    // One rename replaces a single file whole, so it needs no way back; a set needs a backup of
+    // every file it replaces before the first rename.
+    const bool single = set.size() == 1;
     for (Replacement& r : set) {
-        if (!r.existed) {
+        if (!r.existed || single) {
             continue;
         }
         try {
@@ -321,6 +324,12 @@ void writeFilesAtomic(const std::vector<FileContent>& files) {
         }
         folders.push_back(folder);
         if (const int err = syncFolder(folder); err != 0) {
+            if (single) {
+                throw model::FileError(displayPath(r.path),
+                                       "the new contents are in place, but the folder cannot be "
+                                       "flushed to disk: " +
+                                           reasonOf(err));
+            }
             abandon(model::FileError(displayPath(r.path),
                                      "the folder cannot be flushed to disk: " + reasonOf(err)));
         }
@@ -338,6 +347,50 @@ void writeFilesAtomic(const std::vector<FileContent>& files) {
                                "removed" +
                                    leftBehindNote(left));
     }
+}
+
+std::vector<model::FileError> writeFilesEach(const std::vector<FileContent>& files) {
+    std::vector<model::FileError> failures;
+    std::vector<std::filesystem::path> folders;
+    for (const FileContent& f : files) {
+        std::optional<mode_t> mode;
+        struct stat st {};
+        if (::stat(f.path.c_str(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else if (errno != ENOENT) {
+            failures.emplace_back(displayPath(f.path), reasonOf(errno));
+            continue;
+        }
+        const std::filesystem::path temp = besidePath(f.path, ".tmp");
+        try {
+            writeNewFile(f.path, temp, f.bytes, mode);
+        } catch (model::FileError& e) {
+            failures.push_back(std::move(e));
+            continue;
+        }
+        if (!renameFile(temp, f.path)) {
+            const int err = errno;
+            std::vector<std::string> left;
+            if (!removeFile(temp)) {
+                left.push_back(displayPath(temp));
+            }
+            failures.emplace_back(displayPath(f.path), reasonOf(err) + leftBehindNote(left));
+            continue;
+        }
+        const std::filesystem::path folder = folderOf(f.path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+        }
+    }
+    for (const std::filesystem::path& folder : folders) {
+        if (const int err = syncFolder(folder); err != 0) {
+            failures.emplace_back(displayPath(folder),
+                                  "the new files are in place, but the folder cannot be flushed "
+                                  "to disk: " +
+                                      reasonOf(err));
+        }
+    }
+    return failures;
 }
 
 std::vector<std::string> listFilesWithExtension(const std::filesystem::path& folder,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/errors.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,9 +14,10 @@ std::string readFile(const std::filesystem::path& path);
 
 /// Replaces path with bytes only when they are complete: writes a temporary file in the same
 /// folder with the mode of the file it replaces, flushes it to disk, renames it over path and
-/// flushes the folder. On any failure the old file is left as it was, the temporary file is
-/// removed and model::FileError naming path is thrown (naming as well any file that could not be
-/// removed).
+/// flushes the folder. On a failure up to the rename the old file is left as it was, the
+/// temporary file is removed and model::FileError naming path is thrown (naming as well any file
+/// that could not be removed); when only the folder cannot be flushed, the error says the new
+/// contents are in place.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 /// One file of a set that is replaced together.
@@ -32,6 +35,12 @@ struct FileContent {
 /// Throws model::FileError naming the file that failed; its reason names every file that could
 /// not be put back or removed, so that nothing is left behind unreported.
 void writeFilesAtomic(const std::vector<FileContent>& files);
+
+/// Replaces each file on its own, as writeFileAtomic does, flushing each folder once after all
+/// the renames. A file that cannot be replaced keeps its old contents and does not stop the
+/// others. Returns one model::FileError per failure, in file order, then one per folder that
+/// could not be flushed (its files are in place).
+std::vector<model::FileError> writeFilesEach(const std::vector<FileContent>& files);
 
 /// Names (without folder) of the regular files in folder whose extension equals ext ignoring
 /// case (ext with its dot: ".eds"), in the order the file system lists them. An absent folder

@@ -38,6 +38,11 @@ TEST(VariableName, AcceptsIecIdentifiersOnly) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(!variableNameProblem("ch0_", c.name), c.valid);
         EXPECT_EQ(!variableNameProblem("", c.name), c.valid);
+        // The load's quick check agrees with the full one.
+        for (const char* prefix : {"", "ch0_", "x_", "_p", "a__", "9"}) {
+            EXPECT_EQ(isDeclarableName(prefix, c.name), !declaredNameProblem(prefix, c.name))
+                << prefix;
+        }
     }
 }
 
@@ -76,6 +81,7 @@ TEST(VariableName, PrefixAndNameAreCheckedAsTheDeclaredIdentifier) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix + "|" + c.name);
         const auto problem = variableNameProblem(c.prefix, c.name);
+        EXPECT_EQ(isDeclarableName(c.prefix, c.name), !declaredNameProblem(c.prefix, c.name));
         if (c.problem.empty()) {
             EXPECT_FALSE(problem) << *problem;
         } else {

@@ -3,6 +3,7 @@
 #include "core/model/errors.h"
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -296,6 +297,52 @@ TEST(WriteFileAtomic, AFailedRenameLeavesTheOldFileAlone) {
     }
     EXPECT_EQ(test::readBytes(dir / "one.txt"), "old");
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"one.txt"}));
+}
+
+TEST(WriteFileAtomic, OneFileNeedsNoBackupAndAFailedFolderFlushSaysTheNewFileIsInPlace) {
+    test::TempDir dir;
+    test::writeBytes(dir / "one.txt", "old");
+    Injection injection;
+    injection.failing = {{FileStep::SyncFolder, 1}};
+    {
+        InjectedFailures hook(injection);
+        try {
+            writeFileAtomic(dir / "one.txt", "new");
+            ADD_FAILURE() << "no error";
+        } catch (const model::FileError& e) {
+            EXPECT_NE(e.reason().find("new contents are in place"), std::string::npos)
+                << e.reason();
+        }
+    }
+    for (const auto& [step, path] : injection.log) {
+        EXPECT_NE(step, FileStep::Link) << path;
+    }
+    EXPECT_EQ(test::readBytes(dir / "one.txt"), "new");
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"one.txt"}));
+}
+
+TEST(WriteFilesEach, AFailedFileKeepsItsOldContentsTheOthersAreReplacedAndTheFolderFlushedOnce) {
+    test::TempDir dir;
+    for (const char* name : {"a.cmg", "b.cmg", "c.cmg"}) {
+        test::writeBytes(dir / name, "old");
+    }
+    Injection injection;
+    injection.failing = {{FileStep::Rename, 2}};
+    std::vector<model::FileError> failures;
+    {
+        InjectedFailures hook(injection);
+        failures = writeFilesEach(
+            {{dir / "a.cmg", "new"}, {dir / "b.cmg", "new"}, {dir / "c.cmg", "new"}});
+    }
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path(), displayPath(dir / "b.cmg"));
+    EXPECT_EQ(test::readBytes(dir / "a.cmg"), "new");
+    EXPECT_EQ(test::readBytes(dir / "b.cmg"), "old");
+    EXPECT_EQ(test::readBytes(dir / "c.cmg"), "new");
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"a.cmg", "b.cmg", "c.cmg"}));
+    EXPECT_EQ(std::count_if(injection.log.begin(), injection.log.end(),
+                            [](const auto& step) { return step.first == FileStep::SyncFolder; }),
+              1);
 }
 
 } // namespace
