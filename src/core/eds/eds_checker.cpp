@@ -4,6 +4,7 @@
 #include "core/eds/eds_parser.h"
 #include "core/model/data_types.h"
 #include "core/model/node.h"
+#include "core/nodeconfig/pdo_layout.h"
 #include "core/util/file_io.h"
 #include "core/util/text.h"
 
@@ -540,7 +541,7 @@ void Checker::checkMappings() {
     for (const auto& [key, e] : m_entries) {
         const auto [index, sub] = key;
         const bool mapping =
-            (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+            index >= 0 && nodeconfig::pdoOfMappingIndex(static_cast<unsigned>(index)).has_value();
         if (!mapping || sub < 1 || sub > 0x40) {
             continue;
         }

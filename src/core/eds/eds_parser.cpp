@@ -4,6 +4,7 @@
 #include "core/eds/eds_lines.h"
 #include "core/model/lookup.h"
 #include "core/model/numbers.h"
+#include "core/nodeconfig/pdo_layout.h"
 #include "core/util/file_io.h"
 #include "core/util/text.h"
 
@@ -590,7 +591,7 @@ bool Parser::mappingLinks() {
                 }
                 e.link = target;
                 n.objects[target].link = id;
-                e.pdoKind = it->first - base + 1;
+                e.pdoKind = nodeconfig::pdoOfMappingIndex(static_cast<unsigned>(it->first))->pdo;
             }
         }
     }
