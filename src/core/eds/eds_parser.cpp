@@ -554,7 +554,7 @@ bool Parser::mappingLinks() {
         // Only the mapping objects the file has: an absent one has no sub-entry 1 either.
         auto it = std::lower_bound(index.begin(), index.end(), base,
                                    [](const auto& p, int v) { return p.first < v; });
-        for (; it != index.end() && it->first <= base + 0xFF; ++it) {
+        for (; it != index.end() && it->first < base + nodeconfig::kPdosPerObjectRange; ++it) {
             // Sub-entries 1 to 15 of this object, as the walk from its main entry meets them.
             std::array<EntryId, 16> subs;
             subs.fill(model::kNoEntry);

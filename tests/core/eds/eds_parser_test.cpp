@@ -366,6 +366,34 @@ TEST(EdsParser, CompactSubObjBesideListedSubIndexZeroGivesEveryEntry) {
     EXPECT_EQ(&n.entry(transmit.link), &at(n, 0x6000, 1));
 }
 
+TEST(EdsParser, MappingObjectsOfTheUpperPdosAreLinkedToo) {
+    // PDOs 257 to 512 have their mapping in 0x1700-0x17FF and 0x1B00-0x1BFF.
+    const auto r = nodeOf("[1700]\nParameterName=RPDO257 mapping\nObjectType=0x9\nSubNumber=2\n"
+                          "[1700sub0]\nParameterName=Count\nDataType=0x0005\nAccessType=rw\n"
+                          "DefaultValue=1\n"
+                          "[1700sub1]\nParameterName=Mapped 1\nDataType=0x0007\nAccessType=rw\n"
+                          "DefaultValue=0x20000008\n"
+                          "[1BFF]\nParameterName=TPDO512 mapping\nObjectType=0x9\nSubNumber=2\n"
+                          "[1BFFsub0]\nParameterName=Count\nDataType=0x0005\nAccessType=rw\n"
+                          "DefaultValue=1\n"
+                          "[1BFFsub1]\nParameterName=Mapped 1\nDataType=0x0007\nAccessType=rw\n"
+                          "DefaultValue=0x20010008\n"
+                          "[2000]\nParameterName=Out\nObjectType=0x7\nDataType=0x0005\n"
+                          "AccessType=rw\nPDOMapping=1\n"
+                          "[2001]\nParameterName=In\nObjectType=0x7\nDataType=0x0005\n"
+                          "AccessType=ro\nPDOMapping=1\n");
+    ASSERT_TRUE(r);
+    const model::node& n = *r;
+    const object_dict& receive = at(n, 0x1700, 1);
+    ASSERT_NE(receive.link, model::kNoEntry);
+    EXPECT_EQ(n.entry(receive.link).ParameterName, "Out");
+    EXPECT_EQ(receive.pdoKind, 257);
+    const object_dict& transmit = at(n, 0x1BFF, 1);
+    ASSERT_NE(transmit.link, model::kNoEntry);
+    EXPECT_EQ(n.entry(transmit.link).ParameterName, "In");
+    EXPECT_EQ(transmit.pdoKind, 512);
+}
+
 TEST(EdsParser, CompactSubObjKeepsListedSubEntriesAndItsLimit) {
     const auto listed = nodeOf("[2000]\nParameterName=A\nDataType=7\nCompactSubObj=2\n"
                                "[2000sub0]\nParameterName=own count\n"
